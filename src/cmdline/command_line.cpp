@@ -1,0 +1,101 @@
+#include "cmdline/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+#include "services/failure.h"
+#include "services/file_names.h"
+
+namespace zelkam {
+namespace {
+
+constexpr char kBlank = ' ';
+constexpr std::string_view kNoScreenSuffix = " NS";
+constexpr std::string_view kQuietSuffix = " -";
+constexpr char kQuietPrefix = '-';
+
+// The SGR parameters of each colour keyword; the display file puts ESC in front.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 7> kColourTable{{
+    {"BGREEN", "[1;32m"},
+    {"YELLOW", "[1;33m"},
+    {"BBLUE", "[1;34m"},
+    {"BMAGENTA", "[1;35m"},
+    {"BCYAN", "[1;36m"},
+    {"BWHITE", "[1;37m"},
+    {"BRED", "[1;31m"},
+}};
+
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kBlank);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(kBlank);
+  return text.substr(first, last - first + 1);
+}
+
+// True when `text` ends with `suffix`; raises 5 when the text is shorter than the suffix, as
+// taking a substring that starts before the first byte does.
+bool EndsWithOrRaise(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) Raise(ErrorNumber::kIllegalFunctionCall);
+  return text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool StripNoScreen(std::string_view& w) {
+  if (!EndsWithOrRaise(w, kNoScreenSuffix)) return false;
+  w.remove_suffix(kNoScreenSuffix.size());
+  return true;
+}
+
+}  // namespace
+
+void ApplyColourWord(RunSettings& settings, std::string_view word) {
+  std::string upper(Trim(word));
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  settings.colour_word = upper;
+  for (const auto& [keyword, sequence] : kColourTable) {
+    if (keyword == upper) settings.colour_seq = std::string(sequence);
+  }
+}
+
+RunSettings ParseCommandText(std::string_view command_text) {
+  RunSettings settings;
+  std::string_view w = Trim(command_text);
+
+  // "NS" and "-" at the end in either order, and "-" at the start.
+  if (StripNoScreen(w)) settings.no_screen = true;
+  if (EndsWithOrRaise(w, kQuietSuffix)) {
+    w.remove_suffix(kQuietSuffix.size());
+    settings.quiet = true;
+  }
+  if (!w.empty() && w.front() == kQuietPrefix) {
+    w.remove_prefix(std::min<std::size_t>(2, w.size()));  // the "-" and whatever byte follows
+    settings.quiet = true;
+  }
+  if (StripNoScreen(w)) settings.no_screen = true;
+  w = Trim(w);
+
+  // Exactly two blanks: the word after the last one is the colour keyword.
+  if (std::count(w.begin(), w.end(), kBlank) == 2) {
+    const std::size_t last_blank = w.rfind(kBlank);
+    ApplyColourWord(settings, w.substr(last_blank + 1));
+    w = w.substr(0, last_blank);
+  }
+
+  const std::size_t first_blank = w.find(kBlank);
+  settings.in_name = std::string(w.substr(0, first_blank));
+  if (first_blank != std::string_view::npos) {
+    std::string_view out = w.substr(first_blank + 1);
+    const std::size_t dot = out.find('.', LastComponentStart(out));
+    settings.out_name = std::string(out.substr(0, dot));
+  }
+  return settings;
+}
+
+void ParseCommandLine(Run& run) {
+  run.step = StepNumber::kParseCommandLine;
+  run.settings = ParseCommandText(run.command_text);
+}
+
+}  // namespace zelkam

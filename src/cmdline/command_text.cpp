@@ -1,0 +1,26 @@
+#include "cmdline/command_text.h"
+
+namespace zelkam {
+
+std::string JoinArguments(std::span<const char* const> arguments) {
+  std::string tail;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i != 0) tail += ' ';
+    tail += arguments[i];
+  }
+  return tail;
+}
+
+std::string RawCommandText(std::string_view command_tail) {
+  const std::size_t first = command_tail.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  std::string_view rest = command_tail.substr(first);
+  rest = rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2)));
+  std::string text(rest);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace zelkam

@@ -1,0 +1,23 @@
+// Building the text of the selected quote from the quote file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "run/run.h"
+#include "services/files.h"
+
+namespace zelkam {
+
+// The text of quote number `index`: a CR LF in front of each of its lines, and one more CR LF
+// in front for every quote after the first (the line end the separator before it leaves). With
+// no separator `index` in the file, what was gathered since the last separator.
+// Raises the file layer's errors and 5 when a text being gathered, even that of a quote passed
+// over, would grow past the text limit.
+std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index);
+
+// The stage: reads run.settings.in_name into run.quote_text at step 100.
+void ExtractQuote(Run& run);
+
+}  // namespace zelkam

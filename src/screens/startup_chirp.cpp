@@ -1,0 +1,25 @@
+#include "screens/startup_chirp.h"
+
+namespace zelkam {
+namespace {
+
+constexpr int kFirstStep = 10;
+constexpr int kLastStep = 40;
+constexpr double kStepHertz = 40;
+constexpr double kStepTicks = 0.1;
+constexpr double kClickHertz = 13000;
+constexpr double kClickTicks = 0.2;
+constexpr double kPauseSeconds = 3;
+
+}  // namespace
+
+void PlayStartupChirp(Run& run) {
+  run.step = StepNumber::kParseCommandLine;
+  for (int p = kFirstStep; p <= kLastStep; ++p) {
+    PlayTone(run.platform, p * kStepHertz, kStepTicks);
+    PlayTone(run.platform, kClickHertz, kClickTicks);
+  }
+  Pause(run.platform, kPauseSeconds);
+}
+
+}  // namespace zelkam

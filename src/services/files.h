@@ -1,0 +1,78 @@
+// The file system as the program sees it: names as the command line gives them, raw bytes in and
+// out, an atomic rename, and a lock that serialises runs on one directory. The text rules of the
+// program's files (line ends, numbers) sit above this, in text_file.h.
+//
+// Every method raises Failure with the error number its contract names; which errno becomes which
+// number is decided once, in file_errors.h, for the real layer and the fake alike.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace zelkam {
+
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  virtual ~InputFile() = default;
+
+  // Reads up to `size` bytes into `buffer`; returns how many, 0 only at the physical end.
+  // Raises the error of ReadError (57 for a device failure).
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  virtual ~OutputFile() = default;
+
+  // Appends the bytes. Raises the error of WriteError (61 when the medium is full).
+  virtual void Write(std::string_view bytes) = 0;
+  // Writes out what is buffered (and, for a durable file, forces it to the medium) and closes.
+  // Raises the error of WriteError. Dropping a file without Close abandons it.
+  virtual void Close() = 0;
+};
+
+// Held while alive; releasing is the destructor's job.
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  virtual ~DirectoryLock() = default;
+};
+
+enum class Durability {
+  kPlain,    // created or emptied in place
+  kDurable,  // any entry of that name is removed first (a planted link is replaced, never
+             // followed), the file is created afresh, and Close forces it to the medium
+};
+
+class Files {
+ public:
+  Files() = default;
+  Files(const Files&) = delete;
+  Files& operator=(const Files&) = delete;
+  virtual ~Files() = default;
+
+  // Opens an existing file at its first byte. Raises 52 (empty name), 64, 76, 70, 75, 53.
+  virtual std::unique_ptr<InputFile> OpenForReading(std::string_view name) = 0;
+  // Creates the file or empties an existing one. Raises 52, 64, 76, 67, 75.
+  virtual std::unique_ptr<OutputFile> OpenForWriting(std::string_view name,
+                                                     Durability durability) = 0;
+  // Gives the file the new name, replacing whatever file had it, in one atomic step, and makes
+  // the change durable. Raises 53 (old missing), 76, 58, 74, 5.
+  virtual void RenameFile(std::string_view old_name, std::string_view new_name) = 0;
+  // True when an entry of that name exists (a dangling link counts); never raises.
+  virtual bool Exists(std::string_view name) = 0;
+  // Waits for and takes the exclusive lock on the current directory that runs share.
+  // Raises 75 (directory not readable) or 67 (no lock to be had).
+  virtual std::unique_ptr<DirectoryLock> LockCurrentDirectory() = 0;
+};
+
+}  // namespace zelkam

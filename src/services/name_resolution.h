@@ -1,0 +1,18 @@
+// From a name as the command line gives it to a path on Linux.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zelkam {
+
+// "\" separates directories as "/" does. Each component that does not exist as spelled matches
+// an existing entry of its directory that differs only in the letter case of a-z (the first in
+// byte order when several do); a component with no such entry stays as spelled, so a file that
+// does not exist yet is created with the name as it stands.
+std::string ResolveName(std::string_view name);
+
+// True when the directory that would hold `path` exists.
+bool ParentDirectoryExists(const std::string& path);
+
+}  // namespace zelkam

@@ -1,0 +1,163 @@
+#include "testing/fake_files.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "services/failure.h"
+#include "services/file_errors.h"
+
+namespace zelkam::testing {
+namespace {
+
+ErrorNumber ErrorFor(FileOp op, int err, bool parent_exists) {
+  switch (op) {
+    case FileOp::kOpenForReading:
+      return OpenForReadingError(err, parent_exists);
+    case FileOp::kOpenForWriting:
+      return OpenForWritingError(err, parent_exists);
+    case FileOp::kRead:
+      return ReadError(err);
+    case FileOp::kWrite:
+    case FileOp::kClose:
+      return WriteError(err);
+    case FileOp::kRename:
+      return RenameError(err, true, parent_exists);
+    case FileOp::kLock:
+      return LockError(err);
+  }
+  return ErrorNumber::kIllegalFunctionCall;
+}
+
+class FakeInputFile final : public InputFile {
+ public:
+  FakeInputFile(FakeFiles& files, std::string name, std::string bytes)
+      : files_(files), name_(std::move(name)), bytes_(std::move(bytes)) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    files_.RaiseIfFailing(FileOp::kRead, name_);
+    const std::size_t n = std::min({size, bytes_.size() - pos_, files_.read_chunk()});
+    std::copy_n(bytes_.data() + pos_, n, buffer);
+    pos_ += n;
+    return n;
+  }
+
+ private:
+  FakeFiles& files_;
+  std::string name_;
+  std::string bytes_;
+  std::size_t pos_ = 0;
+};
+
+class FakeOutputFile final : public OutputFile {
+ public:
+  FakeOutputFile(FakeFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
+  void Write(std::string_view bytes) override {
+    files_.RaiseIfFailing(FileOp::kWrite, name_);
+    pending_ += bytes;
+  }
+  void Close() override {
+    files_.RaiseIfFailing(FileOp::kClose, name_);
+    files_.Commit(name_, std::move(pending_));
+  }
+
+ private:
+  FakeFiles& files_;
+  std::string name_;
+  std::string pending_;
+};
+
+class FakeLock final : public DirectoryLock {
+ public:
+  explicit FakeLock(FakeFiles& files) : files_(files) {}
+  ~FakeLock() override { files_.Unlock(); }
+
+ private:
+  FakeFiles& files_;
+};
+
+}  // namespace
+
+std::optional<std::string> FakeFiles::Get(const std::string& name) const {
+  const auto it = files_.find(name);
+  if (it == files_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::set<std::string> FakeFiles::Names() const {
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : files_) names.insert(name);
+  return names;
+}
+
+void FakeFiles::FailNext(FileOp op, int err, std::string name, bool parent_exists) {
+  faults_.push_back({op, err, std::move(name), parent_exists});
+}
+
+void FakeFiles::RaiseIfFailing(FileOp op, const std::string& name) {
+  const auto it = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) {
+    return f.op == op && (f.name.empty() || f.name == name);
+  });
+  if (it == faults_.end()) return;
+  const Fault fault = *it;
+  faults_.erase(it);
+  Raise(ErrorFor(fault.op, fault.err, fault.parent_exists));
+}
+
+void FakeFiles::Commit(const std::string& name, std::string bytes) {
+  log_.push_back("close " + name);
+  files_[name] = std::move(bytes);
+}
+
+void FakeFiles::Unlock() {
+  --locks_held_;
+  log_.push_back("unlock");
+}
+
+std::unique_ptr<InputFile> FakeFiles::OpenForReading(std::string_view name_view) {
+  const std::string name(name_view);
+  if (name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
+  RaiseIfFailing(FileOp::kOpenForReading, name);
+  if (directories_.count(name) != 0) Raise(OpenForReadingError(EISDIR, true));
+  const auto it = files_.find(name);
+  if (it == files_.end()) Raise(OpenForReadingError(ENOENT, true));
+  log_.push_back("open-read " + name);
+  return std::make_unique<FakeInputFile>(*this, name, it->second);
+}
+
+std::unique_ptr<OutputFile> FakeFiles::OpenForWriting(std::string_view name_view,
+                                                      Durability durability) {
+  const std::string name(name_view);
+  if (name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
+  RaiseIfFailing(FileOp::kOpenForWriting, name);
+  if (directories_.count(name) != 0) Raise(OpenForWritingError(EISDIR, true));
+  log_.push_back((durability == Durability::kDurable ? "open-durable " : "open-write ") + name);
+  files_[name].clear();  // emptied (or created afresh) at the open, as on the disk
+  return std::make_unique<FakeOutputFile>(*this, name);
+}
+
+void FakeFiles::RenameFile(std::string_view old_view, std::string_view new_view) {
+  const std::string old_name(old_view);
+  const std::string new_name(new_view);
+  if (old_name.empty() || new_name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
+  RaiseIfFailing(FileOp::kRename, old_name);
+  const auto it = files_.find(old_name);
+  if (it == files_.end()) Raise(RenameError(ENOENT, false, true));
+  if (directories_.count(new_name) != 0) Raise(RenameError(EISDIR, true, true));
+  log_.push_back("rename " + old_name + " " + new_name);
+  std::string bytes = std::move(it->second);
+  files_.erase(it);
+  files_[new_name] = std::move(bytes);
+}
+
+bool FakeFiles::Exists(std::string_view name) {
+  const std::string key(name);
+  return files_.count(key) != 0 || directories_.count(key) != 0;
+}
+
+std::unique_ptr<DirectoryLock> FakeFiles::LockCurrentDirectory() {
+  RaiseIfFailing(FileOp::kLock, {});
+  ++locks_held_;
+  log_.push_back("lock");
+  return std::make_unique<FakeLock>(*this);
+}
+
+}  // namespace zelkam::testing

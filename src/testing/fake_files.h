@@ -1,0 +1,67 @@
+// An in-memory file layer that behaves like the real one (same error numbers, writes that land
+// at Close, a durable write that replaces the entry) and can be told to fail any operation with
+// a given errno.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "services/files.h"
+
+namespace zelkam::testing {
+
+enum class FileOp { kOpenForReading, kOpenForWriting, kRead, kWrite, kClose, kRename, kLock };
+
+class FakeFiles final : public Files {
+ public:
+  void Put(const std::string& name, std::string bytes) { files_[name] = std::move(bytes); }
+  void AddDirectory(const std::string& name) { directories_.insert(name); }
+  std::optional<std::string> Get(const std::string& name) const;
+  bool Has(const std::string& name) const { return files_.count(name) != 0; }
+  std::set<std::string> Names() const;
+
+  // The next `op` on `name` (on any name when `name` is empty) fails as if the system had
+  // answered `err`; `parent_exists` tells a missing directory from a missing file for ENOENT.
+  void FailNext(FileOp op, int err, std::string name = {}, bool parent_exists = true);
+
+  // Reads hand out at most this many bytes at a time, to reach every buffer boundary.
+  void SetReadChunk(std::size_t bytes) { read_chunk_ = bytes; }
+
+  // What happened, in order: "open-read NAME", "open-write NAME", "close NAME",
+  // "rename OLD NEW", "lock", "unlock".
+  const std::vector<std::string>& log() const { return log_; }
+  int locks_held() const { return locks_held_; }
+
+  std::unique_ptr<InputFile> OpenForReading(std::string_view name) override;
+  std::unique_ptr<OutputFile> OpenForWriting(std::string_view name,
+                                             Durability durability) override;
+  void RenameFile(std::string_view old_name, std::string_view new_name) override;
+  bool Exists(std::string_view name) override;
+  std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;
+
+  // Used by the fake files and lock; not for tests.
+  void RaiseIfFailing(FileOp op, const std::string& name);
+  void Commit(const std::string& name, std::string bytes);
+  void Unlock();
+  std::size_t read_chunk() const { return read_chunk_; }
+
+ private:
+  struct Fault {
+    FileOp op;
+    int err;
+    std::string name;
+    bool parent_exists;
+  };
+
+  std::map<std::string, std::string> files_;
+  std::set<std::string> directories_;
+  std::vector<Fault> faults_;
+  std::vector<std::string> log_;
+  std::size_t read_chunk_ = 1 << 20;
+  int locks_held_ = 0;
+};
+
+}  // namespace zelkam::testing

@@ -1,0 +1,101 @@
+// Fakes of the platform services that behave like the real ones and record what happened.
+// The clock advances instantly: waiting, tones and pauses move it forward, nothing sleeps.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "services/clock.h"
+#include "services/console.h"
+#include "services/error_report.h"
+#include "services/keyboard.h"
+#include "services/platform.h"
+#include "services/tone_sink.h"
+#include "testing/fake_files.h"
+
+namespace zelkam::testing {
+
+class FakeClock final : public Clock {
+ public:
+  double ClockSeconds() override;
+  void Sleep(double seconds) override;
+  double now() const { return now_; }  // the exact time, between ticks too
+  void Advance(double seconds) { now_ += seconds; }
+
+ private:
+  double now_ = 0;
+};
+
+class FakeKeyboard final : public Keyboard {
+ public:
+  struct PauseRecord {
+    double requested;   // seconds asked for
+    double waited;      // seconds it lasted
+    bool ended_by_key;
+  };
+
+  explicit FakeKeyboard(FakeClock& clock) : clock_(clock) {}
+  // A key is pressed when the clock shows `at` seconds.
+  void PressKeyAt(double at) { keys_.push_back(at); }
+  bool Pause(double seconds) override;
+  const std::vector<PauseRecord>& pauses() const { return pauses_; }
+
+ private:
+  FakeClock& clock_;
+  std::vector<double> keys_;
+  std::vector<PauseRecord> pauses_;
+};
+
+class RecordingToneSink final : public ToneSink {
+ public:
+  struct Tone {
+    double hertz;
+    double ticks;
+    bool operator==(const Tone&) const = default;
+  };
+
+  explicit RecordingToneSink(FakeClock& clock) : clock_(clock) {}
+  void PlayTone(double hertz, double ticks) override;
+  void Drain() override { ++drains_; }
+  const std::vector<Tone>& tones() const { return tones_; }
+
+ private:
+  FakeClock& clock_;
+  std::vector<Tone> tones_;
+  int drains_ = 0;
+};
+
+class RecordingReport final : public ErrorReport {
+ public:
+  void Line(std::string_view text) override { lines.emplace_back(text); }
+  void Fatal(std::string_view text) override { fatal.emplace_back(text); }
+  std::vector<std::string> lines;
+  std::vector<std::string> fatal;
+};
+
+// Counts what the console sends beyond its cell model.
+class RecordingSink final : public DisplaySink {
+ public:
+  void Clear(Attribute) override {}
+  void Put(int, int, Cell) override {}
+  void ShowCursor(int, int) override {}
+  void Bell() override { ++bells; }
+  void Flush() override { ++flushes; }
+  int bells = 0;
+  int flushes = 0;
+};
+
+// One of each, wired together.
+struct FakePlatform {
+  FakePlatform();
+  FakeFiles files;
+  FakeClock clock;
+  FakeKeyboard keyboard{clock};
+  RecordingToneSink tones{clock};
+  RecordingReport report;
+  RecordingSink sink;
+  Console console{sink};
+  Platform platform;
+};
+
+}  // namespace zelkam::testing
