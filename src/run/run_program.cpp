@@ -16,7 +16,6 @@
 #include "screens/startup_chirp.h"
 #include "services/exit_status.h"
 #include "services/failure.h"
-#include "services/text_file.h"
 
 namespace zelkam {
 namespace {
@@ -60,10 +59,10 @@ ErrorNumber CurrentErrorNumber() {
 
 std::string FatalText(ErrorNumber first, StepNumber first_step, ErrorNumber second,
                       StepNumber second_step) {
-  return "zelkam: fatal: error" + NumberText(ToInt(second)) + "(" +
-         std::string(ErrorName(second)) + ") at line" + NumberText(ToInt(second_step)) +
-         "while handling error" + NumberText(ToInt(first)) + "at line" +
-         NumberText(ToInt(first_step));
+  return "zelkam: fatal: error " + std::to_string(ToInt(second)) + " (" +
+         std::string(ErrorName(second)) + ") at line " + std::to_string(ToInt(second_step)) +
+         " while handling error " + std::to_string(ToInt(first)) + " at line " +
+         std::to_string(ToInt(first_step));
 }
 
 bool IsMissingStateFile(Run& run, ErrorNumber error) {

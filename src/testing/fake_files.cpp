@@ -88,8 +88,8 @@ std::set<std::string> FakeFiles::Names() const {
   return names;
 }
 
-void FakeFiles::FailNext(FileOp op, int err, std::string name, bool parent_exists) {
-  faults_.push_back({op, err, std::move(name), parent_exists});
+void FakeFiles::FailNext(FileOp op, int err, std::string name, bool parent_exists, int pass) {
+  faults_.push_back({op, err, std::move(name), parent_exists, pass});
 }
 
 void FakeFiles::RaiseIfFailing(FileOp op, const std::string& name) {
@@ -97,6 +97,10 @@ void FakeFiles::RaiseIfFailing(FileOp op, const std::string& name) {
     return f.op == op && (f.name.empty() || f.name == name);
   });
   if (it == faults_.end()) return;
+  if (it->pass > 0) {
+    --it->pass;
+    return;
+  }
   const Fault fault = *it;
   faults_.erase(it);
   Raise(ErrorFor(fault.op, fault.err, fault.parent_exists));

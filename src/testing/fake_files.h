@@ -23,9 +23,11 @@ class FakeFiles final : public Files {
   bool Has(const std::string& name) const { return files_.count(name) != 0; }
   std::set<std::string> Names() const;
 
-  // The next `op` on `name` (on any name when `name` is empty) fails as if the system had
-  // answered `err`; `parent_exists` tells a missing directory from a missing file for ENOENT.
-  void FailNext(FileOp op, int err, std::string name = {}, bool parent_exists = true);
+  // The next `op` on `name` (on any name when `name` is empty), after `pass` such operations
+  // went through, fails as if the system had answered `err`; `parent_exists` tells a missing
+  // directory from a missing file for ENOENT.
+  void FailNext(FileOp op, int err, std::string name = {}, bool parent_exists = true,
+                int pass = 0);
 
   // Reads hand out at most this many bytes at a time, to reach every buffer boundary.
   void SetReadChunk(std::size_t bytes) { read_chunk_ = bytes; }
@@ -54,6 +56,7 @@ class FakeFiles final : public Files {
     int err;
     std::string name;
     bool parent_exists;
+    int pass;
   };
 
   std::map<std::string, std::string> files_;

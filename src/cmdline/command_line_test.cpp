@@ -1,0 +1,103 @@
+#include "cmdline/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cmdline/command_text.h"
+#include "services/failure.h"
+
+namespace zelkam {
+namespace {
+
+TEST(CommandText, ArgumentsJoinWithOneBlankAndKeepTheirOwnBlanks) {
+  const std::vector<const char*> args{"q.txt  out", "bcyan"};
+  EXPECT_EQ(JoinArguments(args), "q.txt  out bcyan");
+  EXPECT_EQ(JoinArguments({}), "");
+}
+
+TEST(CommandText, RawTextSkipsLeadingBlanksUpperCasesAndStopsAtCrOrNul) {
+  EXPECT_EQ(RawCommandText("   q.txt out ns  "), "Q.TXT OUT NS  ");
+  EXPECT_EQ(RawCommandText("a\xe4z\tb"), "A\xe4Z\tB");  // only a to z change
+  EXPECT_EQ(RawCommandText("abc\rdef"), "ABC");
+  EXPECT_EQ(RawCommandText(std::string_view("ab\0cd", 5)), "AB");
+  EXPECT_EQ(RawCommandText("   "), "");
+}
+
+struct ParseCase {
+  std::string text;
+  std::string in_name;
+  std::string out_name;
+  std::string colour_word;
+  std::string colour_seq;
+  bool quiet;
+  bool no_screen;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << "'" << c.text << "'"; }
+
+class ParseCommandTextTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseCommandTextTest, FillsTheSettings) {
+  const ParseCase& c = GetParam();
+  const RunSettings s = ParseCommandText(c.text);
+  EXPECT_EQ(s.in_name, c.in_name);
+  EXPECT_EQ(s.out_name, c.out_name);
+  EXPECT_EQ(s.colour_word, c.colour_word);
+  EXPECT_EQ(s.colour_seq, c.colour_seq);
+  EXPECT_EQ(s.quiet, c.quiet);
+  EXPECT_EQ(s.no_screen, c.no_screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseCommandTextTest,
+    ::testing::Values(
+        ParseCase{"QUO", "QUO", "", "", "", false, false},
+        ParseCase{"Q.TXT OUT BCYAN NS", "Q.TXT", "OUT", "BCYAN", "[1;36m", false, true},
+        ParseCase{"- Q.TXT OUT", "Q.TXT", "OUT", "", "", true, false},
+        ParseCase{"Q.TXT OUT -", "Q.TXT", "OUT", "", "", true, false},
+        ParseCase{"-Q.TXT OUT", ".TXT", "OUT", "", "", true, false},
+        ParseCase{"Q.TXT OUT NS -", "Q.TXT", "OUT", "", "", true, true},
+        ParseCase{"Q.TXT OUT - NS", "Q.TXT", "OUT", "", "", true, true},
+        ParseCase{"- Q.TXT TODAY BRED - NS", "Q.TXT", "TODAY", "BRED", "[1;31m", true, true},
+        ParseCase{"Q.TXT OUTNS", "Q.TXT", "OUTNS", "", "", false, false},
+        ParseCase{"Q.TXT OUT.DAT", "Q.TXT", "OUT", "", "", false, false},
+        ParseCase{"Q.TXT C:\\BBS\\TODAY.ANS", "Q.TXT", "C:\\BBS\\TODAY", "", "", false, false},
+        ParseCase{"Q.TXT C:\\BBS.DIR\\TODAY.ANS", "Q.TXT", "C:\\BBS.DIR\\TODAY", "", "", false,
+                  false},
+        ParseCase{"Q.TXT SUB/A.B.C", "Q.TXT", "SUB/A", "", "", false, false},
+        ParseCase{"Q.TXT  OUT", "Q.TXT", "", "OUT", "", false, false},
+        ParseCase{"A B C D", "A", "B C D", "", "", false, false},
+        ParseCase{"Q.TXT OUT RED", "Q.TXT", "OUT", "RED", "", false, false},
+        ParseCase{"Q.TXT OUT YELLOW", "Q.TXT", "OUT", "YELLOW", "[1;33m", false, false},
+        ParseCase{"Q.TXT OUT BGREEN", "Q.TXT", "OUT", "BGREEN", "[1;32m", false, false},
+        ParseCase{"Q.TXT OUT BBLUE", "Q.TXT", "OUT", "BBLUE", "[1;34m", false, false},
+        ParseCase{"Q.TXT OUT BMAGENTA", "Q.TXT", "OUT", "BMAGENTA", "[1;35m", false, false},
+        ParseCase{"Q.TXT OUT BWHITE", "Q.TXT", "OUT", "BWHITE", "[1;37m", false, false},
+        ParseCase{"  Q.TXT OUT  ", "Q.TXT", "OUT", "", "", false, false}));
+
+TEST(ParseCommandText, TooShortForASwitchTestIsIllegalFunctionCall) {
+  for (const char* text : {"", "QQ", "AB NS", "- X", "X -", "-"}) {
+    try {
+      ParseCommandText(text);
+      ADD_FAILURE() << "'" << text << "' parsed";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.error(), ErrorNumber::kIllegalFunctionCall) << text;
+    }
+  }
+}
+
+TEST(ApplyColourWord, TrimsAndUpperCasesTheWord) {
+  RunSettings s;
+  ApplyColourWord(s, "  bcyan ");
+  EXPECT_EQ(s.colour_word, "BCYAN");
+  EXPECT_EQ(s.colour_seq, "[1;36m");
+  RunSettings t;
+  ApplyColourWord(t, "cyan");
+  EXPECT_EQ(t.colour_word, "CYAN");
+  EXPECT_EQ(t.colour_seq, "");
+}
+
+}  // namespace
+}  // namespace zelkam

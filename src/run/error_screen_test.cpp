@@ -1,0 +1,113 @@
+#include "run/error_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/fake_platform.h"
+
+namespace zelkam {
+namespace {
+
+// A keyboard that copies the screen when the pause starts: that is what the user sees.
+class SnapshotKeyboard final : public Keyboard {
+ public:
+  SnapshotKeyboard(Console& console, std::vector<std::string>& rows, double& paused)
+      : console_(console), rows_(rows), paused_(paused) {}
+  bool Pause(double seconds) override {
+    paused_ = seconds;
+    for (int r = 1; r <= kScreenRows; ++r) rows_.push_back(console_.RowText(r));
+    colours_ok_ = console_.CellAt(12, 3).attribute == MakeAttribute(13, 2);
+    return false;
+  }
+  bool colours_ok_ = false;
+
+ private:
+  Console& console_;
+  std::vector<std::string>& rows_;
+  double& paused_;
+};
+
+class DrawnErrorScreenTest : public ::testing::Test {
+ protected:
+  void Show(const std::string& command_text, ErrorNumber error, StepNumber step) {
+    run.command_text = command_text;
+    ShowErrorScreen(run, error, step);
+  }
+  std::string At(int row, int column, std::size_t length) const {
+    return rows[row - 1].substr(column - 1, length);
+  }
+  testing::FakePlatform fake;
+  std::vector<std::string> rows;
+  double paused = 0;
+  SnapshotKeyboard keyboard{fake.console, rows, paused};
+  Platform platform{fake.files, fake.console, keyboard, fake.clock, fake.tones, fake.report};
+  zelkam::Run run{platform};
+};
+
+TEST_F(DrawnErrorScreenTest, FileNotFoundShowsHintAndCommandLine) {
+  Show("NONE.TXT OUT", ErrorNumber::kFileNotFound, StepNumber::kCountSeparators);
+  const std::string first = "An ERROR has occurred at line  500 : check Zelkam documentation!";
+  EXPECT_EQ(At(12, 3, first.size()), first);
+  EXPECT_EQ(At(12, 1, 2), "  ");
+  EXPECT_EQ(At(14, 25, 16), "Error number  53");
+  const std::string hint = "File Not Found Error: probably mistake in path or file name";
+  EXPECT_EQ(At(16, 3, hint.size()), hint);
+  EXPECT_EQ(At(18, 3, 34), "Current Command Line: NONE.TXT OUT");
+  EXPECT_EQ(paused, 7);
+  EXPECT_EQ(fake.sink.bells, 2);
+  // Afterwards the screen is cleared in the default colours.
+  EXPECT_EQ(fake.console.RowText(12), std::string(80, ' '));
+  EXPECT_EQ(fake.console.Foreground(), 7);
+  EXPECT_EQ(fake.report.lines,
+            (std::vector<std::string>{first, "Error number  53 ", hint,
+                                      "Current Command Line: NONE.TXT OUT"}));
+}
+
+TEST_F(DrawnErrorScreenTest, EmptyCommandLineSaysSoOnRow16) {
+  Show("", ErrorNumber::kIllegalFunctionCall, StepNumber::kParseCommandLine);
+  EXPECT_EQ(At(12, 3, 36), "An ERROR has occurred at line  200 :");
+  EXPECT_EQ(At(14, 25, 16), "Error number  5 ");
+  EXPECT_EQ(At(16, 3, 42), "There are no command parameters specified!");
+  EXPECT_EQ(rows[17], std::string(80, ' '));
+}
+
+TEST_F(DrawnErrorScreenTest, HintsByErrorNumber) {
+  const std::pair<ErrorNumber, std::string> cases[] = {
+      {ErrorNumber::kIllegalFunctionCall,
+       "Illegal function call: check command line, paths and file names"},
+      {ErrorNumber::kOutOfMemory, "Out of memory: optimize memory"},
+      {ErrorNumber::kInputPastEndOfFile, "Contact Zelkam Author!"},
+      {ErrorNumber::kBadFileNameOrNumber, std::string(60, ' ')},  // 52 has no hint row
+  };
+  for (const auto& [error, hint] : cases) {
+    rows.clear();
+    Show("Q.TXT OUT", error, StepNumber::kReadStateFile);
+    EXPECT_EQ(At(16, 3, hint.size()), hint) << ToInt(error);
+    EXPECT_EQ(At(18, 3, 31), "Current Command Line: Q.TXT OUT");
+  }
+}
+
+TEST_F(DrawnErrorScreenTest, DrawsOverTheScreenInItsCurrentColours) {
+  fake.console.PrintText("keep", false);
+  fake.console.SetTextColour(13, 2);
+  Show("Q", ErrorNumber::kFileNotFound, StepNumber::kCountSeparators);
+  EXPECT_EQ(At(1, 1, 4), "keep");
+  EXPECT_TRUE(keyboard.colours_ok_);
+}
+
+TEST(ErrorScreen, AKeyEndsThePauseEarly) {
+  testing::FakePlatform f;
+  zelkam::Run r(f.platform);
+  r.command_text = "Q";
+  f.keyboard.PressKeyAt(1.5);
+  ShowErrorScreen(r, ErrorNumber::kFileNotFound, StepNumber::kCountSeparators);
+  ASSERT_EQ(f.keyboard.pauses().size(), 1u);
+  EXPECT_TRUE(f.keyboard.pauses()[0].ended_by_key);
+  EXPECT_DOUBLE_EQ(f.clock.now(), 1.5);
+  EXPECT_EQ(f.sink.bells, 2);
+}
+
+}  // namespace
+}  // namespace zelkam

@@ -1,0 +1,262 @@
+#include "run/run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "services/error_number.h"
+#include "services/exit_status.h"
+#include "services/text_file.h"
+#include "testing/fake_platform.h"
+
+namespace zelkam {
+namespace {
+
+using testing::FakeFiles;
+using testing::FakePlatform;
+using testing::FileOp;
+
+constexpr const char* kFourQuotes = "One\r\n!\r\nTwo\r\nlines\r\n!\r\nThree\r\n!\r\nFour\r\n!\r\n";
+
+int RunOnce(FakePlatform& fake, const std::string& tail) {
+  zelkam::Run run(fake.platform);
+  run.command_tail = tail;
+  return RunProgram(run);
+}
+
+TEST(WantsBanner, LooksOnlyAtWhereTheFirstNsStands) {
+  const std::pair<const char*, bool> cases[] = {
+      {"Q.TXT OUT", true},        {"Q.TX", false},          {"Q.TXT OUT NS", false},
+      {"Q.TXT TODAY.ANS", false}, {"NSQ.TXT OUT NS", true}, {"", false},
+      {"Q.TXT OUT NS -", false},  {"Q.TXT OUT - NS", false}, {"Q.TXT OUT NS TODAY", true},
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(WantsBanner(text), shown) << text;
+}
+
+TEST(RunProgram, FirstRunCreatesTheStateFileAndShowsQuoteOne) {
+  FakePlatform fake;
+  fake.files.Put("QUOTES.TXT", kFourQuotes);
+  EXPECT_EQ(RunOnce(fake, "quotes.txt today - NS"), kExitCompleted);
+  EXPECT_EQ(fake.files.Get("zelkam.inf"), " 1 \r\n 4 \r\n");
+  EXPECT_EQ(fake.files.Get("TODAY.ASC"), "\r\nOne\r\n");
+  EXPECT_EQ(fake.files.Names(),
+            (std::set<std::string>{"QUOTES.TXT", "TODAY.ANS", "TODAY.ASC", "zelkam.inf"}));
+  EXPECT_TRUE(fake.report.lines.empty());
+}
+
+TEST(RunProgram, SuccessiveRunsRotateThroughEveryQuote) {
+  FakePlatform fake;
+  fake.files.Put("QUOTES.TXT", kFourQuotes);
+  std::vector<std::string> shown;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_EQ(RunOnce(fake, "QUOTES.TXT TODAY BCYAN - NS"), kExitCompleted);
+    shown.push_back(*fake.files.Get("TODAY.ASC"));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"\r\nOne\r\n", "\r\n\r\nTwo\r\nlines\r\n",
+                                             "\r\n\r\nThree\r\n", "\r\n\r\nFour\r\n",
+                                             "\r\nOne\r\n"}));
+  EXPECT_EQ(fake.files.Get("TODAY.ANS"), "\x1b[1;36m\r\nOne\x1b[0;38m\r\n");
+}
+
+// One failure, where it is raised, and what the run must leave alone.
+struct FailureCase {
+  const char* what;
+  std::string tail;
+  void (*arrange)(FakeFiles&);
+  ErrorNumber error;
+  StepNumber step;
+  bool state_advanced;  // "zelkam.inf" holds the new state
+  bool asc_written;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
+
+constexpr const char* kOldState = " 1 \r\n 4 \r\n";
+
+void WithQuotesAndState(FakeFiles& files) {
+  files.Put("QUOTES.TXT", kFourQuotes);
+  files.Put("zelkam.inf", kOldState);
+}
+
+const FailureCase kFailures[] = {
+    {"empty command line", "", WithQuotesAndState, ErrorNumber::kIllegalFunctionCall,
+     StepNumber::kParseCommandLine, false, false},
+    {"missing quote file", "NONE.TXT OUT - NS", WithQuotesAndState, ErrorNumber::kFileNotFound,
+     StepNumber::kCountSeparators, false, false},
+    {"missing directory", "NODIR\\Q.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kOpenForReading, ENOENT, "NODIR\\Q.TXT", false);
+     },
+     ErrorNumber::kPathNotFound, StepNumber::kCountSeparators, false, false},
+    {"directory as quote file", "QDIR OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.AddDirectory("QDIR");
+     },
+     ErrorNumber::kPathFileAccessError, StepNumber::kCountSeparators, false, false},
+    {"device error while counting", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kRead, EIO, "QUOTES.TXT");
+     },
+     ErrorNumber::kDeviceIoError, StepNumber::kCountSeparators, false, false},
+    {"line over the text limit", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.Put("QUOTES.TXT", "!\r\n" + std::string(32768, 'x') + "\r\n!\r\n");
+     },
+     ErrorNumber::kIllegalFunctionCall, StepNumber::kCountSeparators, false, false},
+    {"no lock to be had", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kLock, ENOLCK);
+     },
+     ErrorNumber::kTooManyFiles, StepNumber::kStateHandle, false, false},
+    {"state file with one number", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.Put("zelkam.inf", " 1 \r\n");
+     },
+     ErrorNumber::kInputPastEndOfFile, StepNumber::kReadStateFile, false, false},
+    {"state field not an integer", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.Put("zelkam.inf", "two\r\n4\r\n");
+     },
+     ErrorNumber::kTypeMismatch, StepNumber::kReadStateFile, false, false},
+    {"state field out of range", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.Put("zelkam.inf", "1\r\n99999999999\r\n");
+     },
+     ErrorNumber::kOverflow, StepNumber::kReadStateFile, false, false},
+    {"state file unreadable", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kOpenForReading, EACCES, "zelkam.inf");
+     },
+     ErrorNumber::kPathFileAccessError, StepNumber::kReadStateFile, false, false},
+    {"state file there but not opened", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kOpenForReading, EMFILE, "zelkam.inf");
+     },
+     ErrorNumber::kFileNotFound, StepNumber::kReadStateFile, false, false},
+    {"read-only directory", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kOpenForWriting, EROFS, "zelkam.tmp");
+     },
+     ErrorNumber::kPathFileAccessError, StepNumber::kReadStateFile, false, false},
+    {"disk full writing the state", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kClose, ENOSPC, "zelkam.tmp");
+     },
+     ErrorNumber::kDiskFull, StepNumber::kReadStateFile, false, false},
+    {"rename across file systems", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kRename, EXDEV);
+     },
+     ErrorNumber::kRenameAcrossDisks, StepNumber::kReplaceStateFile, false, false},
+    {"state file protected", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kRename, EPERM);
+     },
+     ErrorNumber::kFileAlreadyExists, StepNumber::kReplaceStateFile, false, false},
+    {"quote file gone before extraction", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kOpenForReading, EACCES, "QUOTES.TXT", true, 1);
+     },
+     ErrorNumber::kPathFileAccessError, StepNumber::kExtractQuote, true, false},
+    {"quote passed over is too long", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       const std::string half(16382, 'x');
+       f.Put("QUOTES.TXT", half + "\r\n" + half + "\r\n!\r\nsmall\r\n!\r\n");
+       f.Put("zelkam.inf", kOldState);  // advances to quote 2
+     },
+     ErrorNumber::kIllegalFunctionCall, StepNumber::kExtractQuote, true, false},
+    {"display directory missing", "QUOTES.TXT NODIR\\OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kOpenForWriting, ENOENT, "NODIR\\OUT.ASC", false);
+     },
+     ErrorNumber::kPathNotFound, StepNumber::kWriteAscFile, true, false},
+    {"disk full writing .ASC", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kClose, ENOSPC, "OUT.ASC");
+     },
+     ErrorNumber::kDiskFull, StepNumber::kWriteAscFile, true, true},  // opened, so emptied
+    {"directory where .ANS goes", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.AddDirectory("OUT.ANS");
+     },
+     ErrorNumber::kPathFileAccessError, StepNumber::kWriteAnsFile, true, true},
+};
+
+class FailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureTest, EndsOnTheErrorScreenWithItsNumbers) {
+  const FailureCase& c = GetParam();
+  FakePlatform fake;
+  c.arrange(fake.files);
+  const auto state_before = fake.files.Get("zelkam.inf");
+
+  EXPECT_EQ(RunOnce(fake, c.tail), kExitErrorScreen);
+
+  ASSERT_GE(fake.report.lines.size(), 2u);
+  EXPECT_EQ(fake.report.lines[0], "An ERROR has occurred at line " + NumberText(ToInt(c.step)) +
+                                      ": check Zelkam documentation!");
+  EXPECT_EQ(fake.report.lines[1], "Error number " + NumberText(ToInt(c.error)));
+  if (c.state_advanced) {
+    EXPECT_NE(fake.files.Get("zelkam.inf"), state_before);
+  } else {
+    EXPECT_EQ(fake.files.Get("zelkam.inf"), state_before);
+  }
+  EXPECT_EQ(fake.files.Has("OUT.ASC"), c.asc_written);
+  EXPECT_FALSE(fake.files.Has("OUT.ANS"));
+  EXPECT_EQ(fake.files.locks_held(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailureTest, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p) {
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           }
+                           return name;
+                         });
+
+TEST(RunProgram, AFailureWhileRecoveringIsFatal) {
+  FakePlatform fake;
+  fake.files.Put("QUOTES.TXT", kFourQuotes);
+  fake.files.FailNext(FileOp::kOpenForWriting, EACCES, "zelkam.tmp");
+  EXPECT_EQ(RunOnce(fake, "QUOTES.TXT OUT - NS"), kExitFatal);
+  ASSERT_EQ(fake.report.fatal.size(), 1u);
+  EXPECT_EQ(fake.report.fatal[0],
+            "zelkam: fatal: error 75 (Path/File access error) at line 521 while handling "
+            "error 53 at line 521");
+  EXPECT_FALSE(fake.files.Has("zelkam.inf"));
+  EXPECT_FALSE(fake.files.Has("OUT.ASC"));
+}
+
+TEST(RunProgram, NoDisplayFileIsWrittenWhenTheRunFailsEarlier) {
+  FakePlatform fake;
+  fake.files.Put("QUOTES.TXT", kFourQuotes);
+  fake.files.Put("zelkam.inf", "x\r\n");
+  EXPECT_EQ(RunOnce(fake, "QUOTES.TXT - NS"), kExitErrorScreen);
+  EXPECT_EQ(fake.files.Names(), (std::set<std::string>{"QUOTES.TXT", "zelkam.inf"}));
+}
+
+}  // namespace
+}  // namespace zelkam

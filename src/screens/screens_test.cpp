@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "run/run_program.h"
+#include "screens/banner.h"
+#include "screens/completion.h"
+#include "screens/startup_chirp.h"
+#include "services/exit_status.h"
+#include "testing/fake_platform.h"
+
+namespace zelkam {
+namespace {
+
+using testing::FakePlatform;
+using testing::RecordingToneSink;
+
+TEST(Logo, RowsAreFullWidthOfBlanksAndBlocksOnly) {
+  const auto& logo = LogoRows();
+  for (int r = 0; r < kLogoRows; ++r) {
+    ASSERT_EQ(logo[r].size(), 80u) << r;
+    std::string row = logo[r];
+    if (r == 4) {
+      EXPECT_EQ(row.substr(54, 11), "Version 2.0");
+      row.replace(54, 11, 11, ' ');
+    }
+    for (const char c : row) {
+      const auto b = static_cast<unsigned char>(c);
+      EXPECT_TRUE(b == 32 || b == 177 || b == 219 || b == 220 || b == 223) << r << ": " << int(b);
+    }
+  }
+  for (int r = 0; r < 5; ++r) {
+    EXPECT_EQ(logo[r].substr(0, 2), "  ") << r;
+    EXPECT_NE(logo[r].find_first_not_of(' '), std::string::npos);
+    // The six letters stand in columns 3-49, with a blank column after each.
+    for (const int gap : {10, 18, 26, 34, 42, 50}) EXPECT_EQ(logo[r][gap - 1], ' ') << r;
+  }
+  EXPECT_EQ(logo[5].substr(0, 3), "   ");
+  EXPECT_EQ(logo[5].find_first_not_of(std::string("\xdf ", 2)), std::string::npos);
+}
+
+TEST(Banner, DrawsRowsOneToTenInTheirColoursAndHolds) {
+  FakePlatform fake;
+  zelkam::Run run(fake.platform);
+  fake.console.PrintText("old", false);
+  ShowBanner(run);
+  Console& console = fake.console;
+  const auto& logo = LogoRows();
+  const int colours[] = {7, 11, 11, 11, 10, 12, 13, 14, 14, 14};
+  for (int row = 1; row <= 10; ++row) {
+    const std::string expected =
+        row >= 4 && row <= 9 ? logo[row - 4] : std::string(80, ' ');
+    EXPECT_EQ(console.RowText(row), expected) << row;
+    if (row >= 3) {  // rows 1 and 2 are only moved over
+      for (int c = 1; c <= 80; ++c) {
+        ASSERT_EQ(ForegroundOf(console.CellAt(row, c).attribute), colours[row - 1]) << row;
+        ASSERT_EQ(BackgroundOf(console.CellAt(row, c).attribute), 0);
+      }
+    }
+  }
+  EXPECT_EQ(console.CursorRow(), 11);
+  EXPECT_EQ(console.CursorColumn(), 1);
+  EXPECT_EQ(console.Foreground(), 14);
+  // Held until the first tick at least 0.2 s later.
+  EXPECT_GE(fake.clock.ClockSeconds(), 0.2);
+  EXPECT_LT(fake.clock.now(), 0.2 + kSecondsPerTick);
+  EXPECT_TRUE(fake.keyboard.pauses().empty());
+}
+
+TEST(StartupChirp, SweepsWithClicksThenPausesThreeSeconds) {
+  FakePlatform fake;
+  zelkam::Run run(fake.platform);
+  fake.keyboard.PressKeyAt(0.75 + 1.0);
+  PlayStartupChirp(run);
+  const auto& tones = fake.tones.tones();
+  ASSERT_EQ(tones.size(), 62u);
+  for (int p = 10; p <= 40; ++p) {
+    EXPECT_EQ(tones[2 * (p - 10)], (RecordingToneSink::Tone{p * 40.0, 0.1}));
+    EXPECT_EQ(tones[2 * (p - 10) + 1], (RecordingToneSink::Tone{13000.0, 0.2}));
+  }
+  ASSERT_EQ(fake.keyboard.pauses().size(), 1u);
+  EXPECT_EQ(fake.keyboard.pauses()[0].requested, 3);
+  EXPECT_TRUE(fake.keyboard.pauses()[0].ended_by_key);
+  EXPECT_DOUBLE_EQ(fake.clock.now(), 1.75);
+}
+
+struct CompletionCase {
+  bool quiet;
+  bool no_screen;
+  int beeps;
+  bool message;
+};
+
+void PrintTo(const CompletionCase& c, std::ostream* os) {
+  *os << (c.quiet ? "quiet" : "sound") << (c.no_screen ? ", no screen" : "");
+}
+
+class CompletionTest : public ::testing::TestWithParam<CompletionCase> {};
+
+TEST_P(CompletionTest, SlidesTheMessageAlongRow21) {
+  const CompletionCase& c = GetParam();
+  FakePlatform fake;
+  zelkam::Run run(fake.platform);
+  run.settings.quiet = c.quiet;
+  run.settings.no_screen = c.no_screen;
+  fake.console.PrintText("old", false);
+  ShowCompletion(run);
+  EXPECT_EQ(fake.tones.tones(),
+            std::vector<RecordingToneSink::Tone>(c.beeps, RecordingToneSink::Tone{7000, 0.3}));
+  Console& console = fake.console;
+  if (c.message) {
+    EXPECT_EQ(console.RowText(21), std::string(22, ' ') + std::string(kCompletionMessage) +
+                                       std::string(28, ' '));
+    for (int col = 11; col <= 52; ++col) {
+      EXPECT_EQ(ForegroundOf(console.CellAt(21, col).attribute), 13) << col;
+    }
+    EXPECT_EQ(console.CellAt(22, 1), (Cell{' ', MakeAttribute(7, 0)}));
+    EXPECT_EQ(console.CursorRow(), 23);
+  } else {
+    for (int row = 1; row <= 25; ++row) EXPECT_EQ(console.RowText(row), std::string(80, ' '));
+    EXPECT_EQ(console.CursorRow(), 1);
+  }
+  EXPECT_EQ(console.CursorColumn(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, CompletionTest,
+                         ::testing::Values(CompletionCase{false, false, 5, true},
+                                           CompletionCase{true, false, 0, true},
+                                           CompletionCase{false, true, 5, false},
+                                           CompletionCase{true, true, 0, false}));
+
+// The show around a whole run, as the switches and the banner decision govern it.
+TEST(RunShow, SwitchesGovernBannerChirpPauseAndCompletion) {
+  const struct {
+    const char* tail;
+    bool banner;
+    std::size_t tones;
+    std::size_t pauses;
+    bool message;
+  } cases[] = {
+      {"QUOTES.TXT TODAY BCYAN", true, 62 + 5, 1, true},
+      {"QUOTES.TXT TODAY -", true, 0, 0, true},
+      {"QUOTES.TXT TODAY NS", false, 62 + 5, 1, false},
+      {"- QUOTES.TXT TODAY NS", false, 0, 0, false},
+      {"NSQ.TXT OUT NS", true, 62 + 5, 1, false},  // the banner looks at the first "NS" only
+  };
+  for (const auto& c : cases) {
+    FakePlatform fake;
+    fake.files.Put("QUOTES.TXT", "A\r\n!\r\n");
+    fake.files.Put("NSQ.TXT", "A\r\n!\r\n");
+    zelkam::Run run(fake.platform);
+    run.command_tail = c.tail;
+    ASSERT_EQ(RunProgram(run), kExitCompleted) << c.tail;
+    EXPECT_EQ(fake.tones.tones().size(), c.tones) << c.tail;
+    EXPECT_EQ(fake.keyboard.pauses().size(), c.pauses) << c.tail;
+    const bool banner_held = fake.clock.now() >= 0.2;
+    EXPECT_EQ(banner_held || c.tones > 0, c.banner || c.tones > 0) << c.tail;
+    EXPECT_EQ(fake.console.RowText(21).find("Zelkam Generation Completed") != std::string::npos,
+              c.message)
+        << c.tail;
+  }
+}
+
+}  // namespace
+}  // namespace zelkam
