@@ -1,1 +1,148 @@
+// The real binary in a temporary directory.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+namespace zelkam::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path kSample = fs::path(ZELKAM_EXAMPLES) / "QUOTES.TXT";
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::copy_file(kSample, dir.path() / "quotes.txt"); }
+  std::string State() const { return ReadFile(dir.path() / "zelkam.inf"); }
+  TempDir dir;
+};
+
+TEST_F(EndToEnd, FirstRunCreatesTheStateFileAndWritesTheFirstQuote) {
+  const Outcome r = RunZelkam(dir.path(), {"quotes.txt", "today", "bcyan", "-", "NS"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");  // standard output is not a terminal: nothing is written to it
+  EXPECT_EQ(r.err, "");
+  const std::string quote =
+      "\r\nA bulletin board is a town square that never closes;"
+      "\r\nsomebody always left the lights on.";
+  EXPECT_EQ(ReadFile(dir.path() / "TODAY.ASC"), quote + "\r\n");
+  EXPECT_EQ(ReadFile(dir.path() / "TODAY.ANS"), "\x1b[1;36m" + quote + "\x1b[0;38m\r\n");
+  EXPECT_EQ(State(), " 1 \r\n 15 \r\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "zelkam.tmp"));
+}
+
+TEST_F(EndToEnd, RotationShowsEveryQuoteThenStartsAgain) {
+  std::vector<std::string> states;
+  for (int i = 0; i < 16; ++i) {
+    ASSERT_EQ(RunZelkam(dir.path(), {"QUOTES.TXT", "-", "NS"}).status, 0);
+    states.push_back(State());
+  }
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(states[i], " " + std::to_string(i + 1) + " \r\n 15 \r\n");
+  EXPECT_EQ(states[15], " 1 \r\n 15 \r\n");
+  // The base name comes from the quote file's name as the command line gave it.
+  EXPECT_EQ(ReadFile(dir.path() / "QUOTES.ASC"),
+            "\r\nA bulletin board is a town square that never closes;"
+            "\r\nsomebody always left the lights on.\r\n");
+}
+
+TEST_F(EndToEnd, FailureShowsTheErrorLinesOnStandardErrorWithStatus1) {
+  WriteFile(dir.path() / "zelkam.inf", " 3 \r\n 15 \r\n");
+  Options keys;
+  keys.terminal = keys.press_keys = true;  // a key ends the error screen's pause
+  const Outcome r = RunZelkam(dir.path(), {"missing.txt", "out"}, keys);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "An ERROR has occurred at line  500 : check Zelkam documentation!\n"
+            "Error number  53 \n"
+            "File Not Found Error: probably mistake in path or file name\n"
+            "Current Command Line: MISSING.TXT OUT\n");
+  EXPECT_EQ(State(), " 3 \r\n 15 \r\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "OUT.ASC"));
+  EXPECT_LT(r.elapsed, 6s);  // the key ended the 7-second pause
+}
+
+TEST_F(EndToEnd, EmptyCommandLineSaysThereAreNoParameters) {
+  Options keys;
+  keys.terminal = keys.press_keys = true;
+  const Outcome r = RunZelkam(dir.path(), {}, keys);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "An ERROR has occurred at line  200 : check Zelkam documentation!\n"
+            "Error number  5 \n"
+            "There are no command parameters specified!\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));
+}
+
+TEST_F(EndToEnd, ControlBytesOfTheCommandLineNeverReachTheLog) {
+  Options keys;
+  keys.terminal = keys.press_keys = true;
+  const Outcome r = RunZelkam(dir.path(), {"no\x1b[2Jfile\a.txt", "-", "NS"}, keys);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.err.find('\a'), std::string::npos);
+  EXPECT_NE(r.err.find("Current Command Line: NO\u2190[2JFILE\u2022.TXT - NS"), std::string::npos)
+      << r.err;
+}
+
+TEST_F(EndToEnd, ConcurrentRunsEachAdvanceTheRotationOnce) {
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "quote " + std::to_string(i) + "\r\n!\r\n";
+  WriteFile(dir.path() / "quotes.txt", many);
+  constexpr int kRuns = 16;
+  std::vector<std::thread> runs;
+  std::vector<int> statuses(kRuns, -1);
+  for (int i = 0; i < kRuns; ++i) {
+    runs.emplace_back([&, i] {
+      statuses[i] = RunZelkam(dir.path(), {"quotes.txt", "out" + std::to_string(i), "-", "NS"})
+                        .status;
+    });
+  }
+  for (auto& t : runs) t.join();
+  for (int i = 0; i < kRuns; ++i) EXPECT_EQ(statuses[i], 0) << i;
+  EXPECT_EQ(State(), " 16 \r\n 40 \r\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "zelkam.tmp"));
+}
+
+TEST_F(EndToEnd, SignalDuringThePauseRestoresTheTerminal) {
+  Options options;
+  options.terminal = true;
+  bool saw_key_watch = false;
+  bool sent = false;
+  options.watch = [&](int pid, int master, std::chrono::duration<double> since) {
+    termios t;
+    if (since > 1.2s && ::tcgetattr(master, &t) == 0) {  // in the start-up pause by now
+      saw_key_watch = (t.c_lflag & (ICANON | ECHO)) == 0;
+      ::kill(pid, SIGTERM);
+      sent = true;
+      return false;
+    }
+    return true;
+  };
+  termios after{};
+  options.watch = [&, inner = options.watch](int pid, int master, auto since) {
+    const bool go_on = inner(pid, master, since);
+    if (!go_on) {
+      std::this_thread::sleep_for(300ms);
+      ::tcgetattr(master, &after);
+    }
+    return go_on;
+  };
+  const Outcome r = RunZelkam(dir.path(), {"quotes.txt", "out"}, options);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  EXPECT_TRUE(saw_key_watch);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));  // stopped before the rotation
+}
+
+}  // namespace
+}  // namespace zelkam::e2e

@@ -1,0 +1,146 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zelkam::e2e {
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string pattern = (fs::temp_directory_path() / "zelkam-e2e-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+namespace {
+
+void Drain(int& fd, std::string* into) {
+  if (fd < 0) return;
+  char buf[4096];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  if (n > 0) {
+    if (into != nullptr) into->append(buf, static_cast<std::size_t>(n));
+  } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+    ::close(fd);
+    fd = -1;
+  }
+}
+
+}  // namespace
+
+Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
+                  const Options& options) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+  int master = -1;
+  std::string slave_name;
+  if (options.terminal) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+      throw std::runtime_error("pty");
+    }
+    slave_name = ::ptsname(master);
+    winsize size{25, 80, 0, 0};
+    ::ioctl(master, TIOCSWINSZ, &size);
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal, unless the pty below becomes it
+    if (options.terminal) {
+      const int slave = ::open(slave_name.c_str(), O_RDWR);
+      ::ioctl(slave, TIOCSCTTY, 0);
+      ::dup2(slave, STDIN_FILENO);
+      ::dup2(options.stdout_on_terminal ? slave : out_pipe[1], STDOUT_FILENO);
+      if (slave > STDERR_FILENO) ::close(slave);
+    } else {
+      const int null = ::open("/dev/null", O_RDONLY);
+      ::dup2(null, STDIN_FILENO);
+      ::dup2(out_pipe[1], STDOUT_FILENO);
+    }
+    ::dup2(err_pipe[1], STDERR_FILENO);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(ZELKAM_BINARY)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::setenv("LANG", "C.UTF-8", 1);
+    ::execv(ZELKAM_BINARY, argv.data());
+    ::_exit(127);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  int out_fd = out_pipe[0];
+  int err_fd = err_pipe[0];
+  for (const int fd : {out_fd, err_fd, master}) {
+    if (fd >= 0) ::fcntl(fd, F_SETFL, O_NONBLOCK);
+  }
+
+  Outcome outcome;
+  std::string screen;
+  bool watching = static_cast<bool>(options.watch);
+  auto next_key = start;
+  int wait_status = 0;
+  bool exited = false;
+  while (!exited || out_fd >= 0 || err_fd >= 0) {
+    pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {master, POLLIN, 0}};
+    ::poll(fds, 3, 20);
+    Drain(out_fd, &outcome.out);
+    Drain(err_fd, &outcome.err);
+    if (master >= 0) {
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::read(master, buf, sizeof buf)) > 0) screen.append(buf, n);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!exited) {
+      if (options.press_keys && master >= 0 && now >= next_key) {
+        [[maybe_unused]] ssize_t w = ::write(master, "k", 1);
+        next_key = now + std::chrono::milliseconds(100);
+      }
+      if (watching) watching = options.watch(pid, master, now - start);
+      if (::waitpid(pid, &wait_status, WNOHANG) == pid) {
+        exited = true;
+        outcome.elapsed = std::chrono::steady_clock::now() - start;
+      }
+    }
+    if (now - start > std::chrono::seconds(60)) {
+      ::kill(pid, SIGKILL);  // never hang the test suite
+    }
+  }
+  if (master >= 0) ::close(master);
+  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                          : 128 + WTERMSIG(wait_status);
+  if (options.screen != nullptr) *options.screen = screen;
+  return outcome;
+}
+
+}  // namespace zelkam::e2e

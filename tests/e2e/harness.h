@@ -1,0 +1,51 @@
+// Runs the real zelkam binary in a directory and collects what it did.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zelkam::e2e {
+
+struct Outcome {
+  int status = -1;  // the exit status, or 128 + signal
+  std::string out;  // standard output
+  std::string err;  // standard error
+  std::chrono::duration<double> elapsed{};
+};
+
+struct Options {
+  // Give the run a pseudo-terminal as its controlling terminal (standard output stays a pipe
+  // unless `stdout_on_terminal`), and press a key on it every 100 ms when `press_keys`.
+  bool terminal = false;
+  bool press_keys = false;
+  bool stdout_on_terminal = false;
+  // Called every 20 ms while the run goes on, with its pid and the terminal's master side
+  // (-1 without one); returning false stops calling it.
+  std::function<bool(int pid, int master, std::chrono::duration<double> since_start)> watch;
+  // What the terminal showed (with stdout_on_terminal).
+  std::string* screen = nullptr;
+};
+
+Outcome RunZelkam(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                  const Options& options = {});
+
+// A fresh temporary directory, removed with the object.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace zelkam::e2e
