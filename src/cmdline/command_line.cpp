@@ -7,6 +7,7 @@
 
 #include "services/failure.h"
 #include "services/file_names.h"
+#include "services/text_limit.h"
 
 namespace zelkam {
 namespace {
@@ -60,6 +61,7 @@ void ApplyColourWord(RunSettings& settings, std::string_view word) {
 }
 
 RunSettings ParseCommandText(std::string_view command_text) {
+  if (command_text.size() > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
   RunSettings settings;
   std::string_view w = Trim(command_text);
 

@@ -8,8 +8,8 @@
 
 namespace zelkam {
 
-// Fills the settings from the raw command text. Raises 5 when the text is empty or gets too
-// short for one of the switch tests.
+// Fills the settings from the raw command text. Raises 5 when the text is empty, gets too
+// short for one of the switch tests, or is longer than the text limit.
 RunSettings ParseCommandText(std::string_view command_text);
 
 // Trims and upper-cases the word into settings.colour_word, and sets colour_seq from the colour

@@ -78,14 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"  Q.TXT OUT  ", "Q.TXT", "OUT", "", "", false, false}));
 
 TEST(ParseCommandText, TooShortForASwitchTestIsIllegalFunctionCall) {
-  for (const char* text : {"", "QQ", "AB NS", "- X", "X -", "-"}) {
+  const std::string too_long = "Q.TXT " + std::string(32762, 'O');
+  for (const std::string& text : {std::string(), std::string("QQ"), std::string("AB NS"),
+                                  std::string("- X"), std::string("X -"), std::string("-"),
+                                  too_long}) {
     try {
       ParseCommandText(text);
-      ADD_FAILURE() << "'" << text << "' parsed";
+      ADD_FAILURE() << "'" << text.substr(0, 20) << "' parsed";
     } catch (const Failure& f) {
-      EXPECT_EQ(f.error(), ErrorNumber::kIllegalFunctionCall) << text;
+      EXPECT_EQ(f.error(), ErrorNumber::kIllegalFunctionCall) << text.substr(0, 20);
     }
   }
+  EXPECT_EQ(ParseCommandText(too_long.substr(1)).in_name, ".TXT");  // at the limit it parses
 }
 
 TEST(ApplyColourWord, TrimsAndUpperCasesTheWord) {

@@ -12,11 +12,9 @@
 #include <string_view>
 
 #include "services/files.h"
+#include "services/text_limit.h"
 
 namespace zelkam {
-
-// The longest text the program builds or reads as one line.
-inline constexpr std::size_t kMaxTextLength = 32767;
 
 inline constexpr char kCr = '\r';
 inline constexpr char kLf = '\n';
