@@ -9,10 +9,10 @@
 #include "services/posix_clock.h"
 #include "services/posix_files.h"
 #include "services/posix_keyboard.h"
+#include "services/speaker.h"
 #include "services/stderr_report.h"
 #include "services/terminal.h"
 #include "services/terminal_sink.h"
-#include "services/timed_silence.h"
 
 namespace zelkam {
 namespace {
@@ -36,9 +36,9 @@ struct PosixPlatform::Parts {
       : sink(MakeSink(on_terminal, encoding)),
         console(*sink),
         keyboard(clock),
-        tones(clock),
+        tones(OpenSpeaker(clock)),
         report(!on_terminal, encoding),
-        platform{files, console, keyboard, clock, tones, report} {}
+        platform{files, console, keyboard, clock, *tones, report} {}
 
   TerminalGuard guard;
   std::unique_ptr<DisplaySink> sink;
@@ -46,7 +46,7 @@ struct PosixPlatform::Parts {
   PosixClock clock;
   PosixKeyboard keyboard;
   PosixFiles files;
-  TimedSilence tones;
+  std::unique_ptr<ToneSink> tones;
   StderrReport report;
   Platform platform;
 };
