@@ -1,5 +1,6 @@
 #include "screens/banner.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace zelkam {
@@ -91,11 +92,13 @@ void ShowBanner(Run& run) {
   console.SetTextColour(14);
   console.Flush();
 
-  // Held until the clock shows the time plus 0.2 s; the clock moves in whole ticks.
+  // Held until the clock shows the time plus 0.2 s. The clock moves in whole ticks, so the
+  // last tick is watched for in eighths of a tick: the hold ends right at the first tick that
+  // reaches the time, not up to a tick later.
   Clock& clock = run.platform.clock;
   const double until = clock.ClockSeconds() + kHoldSeconds;
   for (double now = clock.ClockSeconds(); now < until; now = clock.ClockSeconds()) {
-    clock.Sleep(until - now);
+    clock.Sleep(std::max(until - now - kSecondsPerTick, kSecondsPerTick / 8));
   }
 }
 

@@ -61,9 +61,9 @@ TEST(Banner, DrawsRowsOneToTenInTheirColoursAndHolds) {
   EXPECT_EQ(console.CursorRow(), 11);
   EXPECT_EQ(console.CursorColumn(), 1);
   EXPECT_EQ(console.Foreground(), 14);
-  // Held until the first tick at least 0.2 s later.
-  EXPECT_GE(fake.clock.ClockSeconds(), 0.2);
-  EXPECT_LT(fake.clock.now(), 0.2 + kSecondsPerTick);
+  // Held until the first tick at least 0.2 s later (tick 4), and not much past it.
+  EXPECT_GE(fake.clock.now(), 4 * kSecondsPerTick);
+  EXPECT_LT(fake.clock.now(), 4 * kSecondsPerTick + kSecondsPerTick / 8);
   EXPECT_TRUE(fake.keyboard.pauses().empty());
 }
 
@@ -123,6 +123,35 @@ TEST_P(CompletionTest, SlidesTheMessageAlongRow21) {
   EXPECT_EQ(console.CursorColumn(), 1);
 }
 
+// A speaker that notes what row 21 shows whenever a beep starts: the previous pass's drawing.
+class RowAtEachBeep final : public ToneSink {
+ public:
+  explicit RowAtEachBeep(Console& console) : console_(console) {}
+  void PlayTone(double, double) override { rows.push_back(console_.RowText(21)); }
+  void Drain() override {}
+  std::vector<std::string> rows;
+
+ private:
+  Console& console_;
+};
+
+TEST(Completion, EachPassDrawsTheMessageThreeColumnsFurtherRight) {
+  FakePlatform fake;
+  RowAtEachBeep beeps(fake.console);
+  Platform platform{fake.files, fake.console, fake.keyboard, fake.clock, beeps, fake.report};
+  zelkam::Run run(platform);
+  ShowCompletion(run);
+  beeps.rows.push_back(fake.console.RowText(21));  // after the last pass
+  ASSERT_EQ(beeps.rows.size(), 6u);
+  EXPECT_EQ(beeps.rows[0], std::string(80, ' '));  // the first beep sounds on a cleared screen
+  for (int pass = 1; pass <= 5; ++pass) {
+    const int x = 11 + 3 * (pass - 1);
+    const std::string row = beeps.rows[pass];
+    EXPECT_EQ(row.find("Zelkam"), static_cast<std::size_t>(x + 2)) << pass;  // after 3 blanks
+    EXPECT_EQ(row.substr(0, x + 2), std::string(x + 2, ' ')) << pass;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Switches, CompletionTest,
                          ::testing::Values(CompletionCase{false, false, 5, true},
                                            CompletionCase{true, false, 0, true},
@@ -153,8 +182,15 @@ TEST(RunShow, SwitchesGovernBannerChirpPauseAndCompletion) {
     ASSERT_EQ(RunProgram(run), kExitCompleted) << c.tail;
     EXPECT_EQ(fake.tones.tones().size(), c.tones) << c.tail;
     EXPECT_EQ(fake.keyboard.pauses().size(), c.pauses) << c.tail;
-    const bool banner_held = fake.clock.now() >= 0.2;
-    EXPECT_EQ(banner_held || c.tones > 0, c.banner || c.tones > 0) << c.tail;
+    // The run lasts exactly the banner's hold, the tones and the pauses.
+    const double hold = c.banner ? 4 * kSecondsPerTick : 0;
+    double tone_ticks = 0;
+    for (const auto& tone : fake.tones.tones()) tone_ticks += tone.ticks;
+    const double pauses = c.pauses != 0 ? 3.0 : 0.0;
+    EXPECT_NEAR(fake.clock.now(), hold + tone_ticks * kSecondsPerTick + pauses,
+                kSecondsPerTick / 8)
+        << c.tail;
+    EXPECT_NEAR(tone_ticks, c.tones == 0 ? 0 : 31 * 0.3 + 5 * 0.3, 1e-9) << c.tail;
     EXPECT_EQ(fake.console.RowText(21).find("Zelkam Generation Completed") != std::string::npos,
               c.message)
         << c.tail;

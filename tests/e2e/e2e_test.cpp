@@ -117,8 +117,11 @@ TEST_F(EndToEnd, SignalDuringThePauseRestoresTheTerminal) {
   options.terminal = true;
   bool saw_key_watch = false;
   bool sent = false;
+  termios before{};
+  bool have_before = false;
   options.watch = [&](int pid, int master, std::chrono::duration<double> since) {
     termios t;
+    if (!have_before && since < 0.3s) have_before = ::tcgetattr(master, &before) == 0;
     if (since > 1.2s && ::tcgetattr(master, &t) == 0) {  // in the start-up pause by now
       saw_key_watch = (t.c_lflag & (ICANON | ECHO)) == 0;
       ::kill(pid, SIGTERM);
@@ -140,7 +143,9 @@ TEST_F(EndToEnd, SignalDuringThePauseRestoresTheTerminal) {
   ASSERT_TRUE(sent);
   EXPECT_EQ(r.status, 128 + SIGTERM);
   EXPECT_TRUE(saw_key_watch);
-  EXPECT_EQ(after.c_lflag & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+  ASSERT_TRUE(have_before);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
   EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));  // stopped before the rotation
 }
 

@@ -70,6 +70,11 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
     slave_name = ::ptsname(master);
     winsize size{25, 80, 0, 0};
     ::ioctl(master, TIOCSWINSZ, &size);
+    termios t;
+    if (::tcgetattr(master, &t) == 0) {  // pressed keys must not show up on the screen
+      t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      ::tcsetattr(master, TCSANOW, &t);
+    }
   }
 
   const auto start = std::chrono::steady_clock::now();
@@ -105,7 +110,7 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
   }
 
   Outcome outcome;
-  std::string screen;
+  std::vector<std::pair<double, std::string>> screen;
   bool watching = static_cast<bool>(options.watch);
   auto next_key = start;
   int wait_status = 0;
@@ -118,7 +123,10 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
     if (master >= 0) {
       char buf[4096];
       ssize_t n;
-      while ((n = ::read(master, buf, sizeof buf)) > 0) screen.append(buf, n);
+      while ((n = ::read(master, buf, sizeof buf)) > 0) {
+        const std::chrono::duration<double> at = std::chrono::steady_clock::now() - start;
+        screen.emplace_back(at.count(), std::string(buf, static_cast<std::size_t>(n)));
+      }
     }
     const auto now = std::chrono::steady_clock::now();
     if (!exited) {

@@ -25,8 +25,9 @@ struct Options {
   // Called every 20 ms while the run goes on, with its pid and the terminal's master side
   // (-1 without one); returning false stops calling it.
   std::function<bool(int pid, int master, std::chrono::duration<double> since_start)> watch;
-  // What the terminal showed (with stdout_on_terminal).
-  std::string* screen = nullptr;
+  // What the program wrote to the terminal, in the pieces it arrived in, each with the time
+  // since the start (with stdout_on_terminal). The terminal does not echo keys.
+  std::vector<std::pair<double, std::string>>* screen = nullptr;
 };
 
 Outcome RunZelkam(const std::filesystem::path& dir, const std::vector<std::string>& args,

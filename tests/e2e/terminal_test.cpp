@@ -1,0 +1,120 @@
+// The real binary on an 80x25 pseudo-terminal, its output read back through a small terminal
+// emulator as a person would see it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "screen_emulator.h"
+#include "screens/banner.h"
+#include "services/cp437.h"
+
+namespace zelkam::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Chunks = std::vector<std::pair<double, std::string>>;
+
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (const char c : cp437) AppendGlyph(out, static_cast<unsigned char>(c), GlyphEncoding::kUtf8);
+  return out;
+}
+
+// Feeds the chunks, and keeps the screen as it stood before the first quiet spell of at least
+// `gap` seconds (the banner's hold, the sweep and the pause).
+ScreenEmulator ScreenBeforeFirstGap(const Chunks& chunks, double gap) {
+  ScreenEmulator screen;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    screen.Feed(chunks[i].second);
+    if (i + 1 < chunks.size() && chunks[i + 1].first - chunks[i].first >= gap) break;
+  }
+  return screen;
+}
+
+class OnTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(fs::path(ZELKAM_EXAMPLES) / "QUOTES.TXT", dir.path() / "QUOTES.TXT");
+    options.terminal = options.press_keys = options.stdout_on_terminal = true;
+    options.screen = &chunks;
+  }
+  TempDir dir;
+  Options options;
+  Chunks chunks;
+};
+
+TEST_F(OnTerminal, BannerThenCompletionAsAPersonSeesThem) {
+  const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY", "BCYAN"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  const ScreenEmulator banner = ScreenBeforeFirstGap(chunks, 0.3);
+  const auto& logo = LogoRows();
+  const int colours[] = {11, 10, 12, 13, 14, 14};
+  for (int i = 0; i < kLogoRows; ++i) {
+    EXPECT_EQ(banner.RowText(4 + i), Utf8(logo[i])) << "logo row " << i + 1;
+    EXPECT_EQ(banner.Cell(4 + i, 3).foreground, colours[i]) << "logo row " << i + 1;
+    EXPECT_EQ(banner.Cell(4 + i, 3).background, 0);
+  }
+  EXPECT_NE(banner.RowText(8).find("Version 2.0"), std::string::npos);
+  EXPECT_EQ(banner.CursorRow(), 11);
+  EXPECT_EQ(banner.CursorColumn(), 1);
+
+  ScreenEmulator end;
+  for (const auto& chunk : chunks) end.Feed(chunk.second);
+  EXPECT_EQ(end.RowText(21), std::string(25, ' ') + "Zelkam Generation Completed" +
+                                 std::string(28, ' '));
+  EXPECT_EQ(end.Cell(21, 26).foreground, 13);
+  EXPECT_EQ(end.Cell(22, 1).foreground, 7);
+  EXPECT_EQ(end.CursorRow(), 23);
+  EXPECT_EQ(end.CursorColumn(), 1);
+  for (int row = 1; row <= 20; ++row) EXPECT_EQ(end.RowText(row), std::string(80, ' ')) << row;
+}
+
+TEST_F(OnTerminal, ErrorScreenAsAPersonSeesIt) {
+  const Outcome r = RunZelkam(dir.path(), {"missing.txt", "out", "-"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");  // on a terminal the screen is the report
+
+  ScreenEmulator screen;
+  for (const auto& chunk : chunks) screen.Feed(chunk.second);
+  // The second bell sounds when the pause is over: the screen as it stood during the pause.
+  ASSERT_EQ(screen.screens_at_bell().size(), 2u);
+  const auto& shown = screen.screens_at_bell()[1];
+  const std::string blank(80, ' ');
+  EXPECT_EQ(shown[11], "  An ERROR has occurred at line  500 : check Zelkam documentation!" +
+                           std::string(14, ' '));
+  EXPECT_EQ(shown[13], std::string(24, ' ') + "Error number  53 " + std::string(39, ' '));
+  EXPECT_EQ(shown[15].substr(0, 61),
+            "  File Not Found Error: probably mistake in path or file name");
+  EXPECT_EQ(shown[17].substr(0, 47), "  Current Command Line: MISSING.TXT OUT -      ");
+  // Then it is cleared.
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), blank) << row;
+}
+
+TEST_F(OnTerminal, QuietRunHasNoPause) {
+  options.press_keys = false;
+  const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY", "-"}, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_LT(r.elapsed, 2s);
+}
+
+// Without any terminal nothing ends the pause: the run lasts the hold, the sweep and 3 seconds.
+TEST(Timing, ThePauseIsThereUnlessQuiet) {
+  TempDir dir;
+  fs::copy_file(fs::path(ZELKAM_EXAMPLES) / "QUOTES.TXT", dir.path() / "QUOTES.TXT");
+  const Outcome full = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY"});
+  EXPECT_EQ(full.status, 0);
+  EXPECT_GE(full.elapsed, 3.6s);  // 0.2 s + 0.5 s + 3 s, less some slack for the clock
+  EXPECT_LT(full.elapsed, 15s);
+  const Outcome quiet = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY", "-", "NS"});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_LT(quiet.elapsed, 2s);
+}
+
+}  // namespace
+}  // namespace zelkam::e2e
