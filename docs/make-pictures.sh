@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Remakes the pictures in docs/pictures from real runs of the program. Each screen is the
+# program's own output: it runs in an 80x25 tmux session, the screen is captured with its
+# colours, turned back into CP437 with ANSI colours, and rendered by ansilove, the renderer
+# bulletin-board people use for .ANS files. Needs tmux, ansilove and iconv (Debian packages).
+#
+#   docs/make-pictures.sh [path/to/zelkam]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=$(realpath "${1:-$root/build/zelkam}")
+out=$root/docs/pictures
+session=zelkam-pictures-$$
+work=$(mktemp -d)
+trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir -p "$out"
+cp "$root/examples/QUOTES.TXT" "$work/"
+
+# tmux writes the bright colours as SGR 90-97, ansilove knows them as bold 30-37.
+to_png() {
+  sed -E 's/\x1b\[9([0-7])m/\x1b[1;3\1m/g; s/\x1b\[3([0-7])m/\x1b[0;3\1m/g' "$1" |
+    iconv -f UTF-8 -t CP437 | sed 's/$/\r/' > "$1.ans"
+  ansilove -q -c 80 -o "$2" "$1.ans"
+}
+
+# capture NAME SECONDS ARGS...: the screen SECONDS after the run started.
+capture() {
+  local name=$1 seconds=$2
+  shift 2
+  tmux new-session -d -s "$session" -x 80 -y 25 \
+    "cd '$work' && LANG=C.UTF-8 '$bin' $* ; sleep 60"
+  sleep "$seconds"
+  tmux capture-pane -e -p -t "$session" > "$work/$name.txt"
+  tmux kill-session -t "$session"
+  to_png "$work/$name.txt" "$out/$name.png"
+}
+
+capture banner 1 QUOTES.TXT TODAY BCYAN          # held by the start-up pause
+capture error-screen 1 missing.txt out -          # held by the error screen's pause
+capture completion 1.5 QUOTES.TXT TODAY BCYAN -  # what stays after a completed run
+ansilove -q -c 80 -o "$out/today-ans.png" "$work/TODAY.ANS"  # the display file itself
+ls -l "$out"
