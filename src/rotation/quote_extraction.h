@@ -15,7 +15,11 @@ namespace zelkam {
 // no separator `index` in the file, what was gathered since the last separator.
 // Raises the file layer's errors and 5 when a text being gathered, even that of a quote passed
 // over, would grow past the text limit.
-std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index);
+// When `map` comes from the counting pass over the same state of the file, reading starts at
+// the last checkpoint before the quote and the texts passed over are known from their lengths;
+// the result is the same byte for byte.
+std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index,
+                        const QuoteFileMap& map = {});
 
 // The stage: reads run.settings.in_name into run.quote_text at step 100.
 void ExtractQuote(Run& run);

@@ -1,4 +1,5 @@
 #include "rotation/quote_file.h"
+#include "rotation/separator_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ TEST(QuoteFile, CountsSeparatorLines) {
   for (const auto& [bytes, count] : cases) {
     testing::FakeFiles files;
     files.Put("Q", bytes);
-    EXPECT_EQ(CountSeparators(files, "Q"), count) << bytes;
+    EXPECT_EQ(MapQuoteFile(files, "Q").separators, count) << bytes;
   }
 }
 
@@ -37,7 +38,7 @@ TEST(QuoteFile, LineOverTheTextLimitIsIllegalFunctionCall) {
   testing::FakeFiles files;
   files.Put("Q", "!\r\n" + std::string(32768, 'x') + "\r\n");
   try {
-    CountSeparators(files, "Q");
+    MapQuoteFile(files, "Q").separators;
     FAIL();
   } catch (const Failure& f) {
     EXPECT_EQ(f.error(), ErrorNumber::kIllegalFunctionCall);

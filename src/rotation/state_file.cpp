@@ -1,6 +1,6 @@
 #include "rotation/state_file.h"
 
-#include "rotation/quote_file.h"
+#include "rotation/separator_scan.h"
 #include "services/text_file.h"
 
 namespace zelkam {
@@ -28,7 +28,8 @@ std::int32_t NextQuoteIndex(std::int64_t stored_index, std::int32_t count) {
 
 void BeginRotation(Run& run) {
   run.step = StepNumber::kCountSeparators;
-  run.rotation.quote_count = CountSeparators(run.platform.files, run.settings.in_name);
+  run.quote_map = MapQuoteFile(run.platform.files, run.settings.in_name);
+  run.rotation.quote_count = run.quote_map.separators;
 
   run.step = StepNumber::kStateHandle;
   run.state_lock = run.platform.files.LockCurrentDirectory();

@@ -7,10 +7,21 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace zelkam {
+
+// What tells one state of a regular file from another: the same stamp means the same bytes.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
 
 class InputFile {
  public:
@@ -22,6 +33,10 @@ class InputFile {
   // Reads up to `size` bytes into `buffer`; returns how many, 0 only at the physical end.
   // Raises the error of ReadError (57 for a device failure).
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  // The file's stamp, or nullopt when it is no regular file (a pipe, a device).
+  virtual std::optional<FileStamp> Stamp() = 0;
+  // The next Read starts at byte `offset`. Raises the error of ReadError.
+  virtual void Seek(std::uint64_t offset) = 0;
 };
 
 class OutputFile {

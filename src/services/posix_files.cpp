@@ -52,6 +52,17 @@ class PosixInputFile final : public InputFile {
       if (errno != EINTR) Raise(ReadError(errno));
     }
   }
+  std::optional<FileStamp> Stamp() override {
+    struct stat st;
+    if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                     static_cast<std::uint64_t>(st.st_size),
+                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                         st.st_mtim.tv_nsec};
+  }
+  void Seek(std::uint64_t offset) override {
+    if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) Raise(ReadError(errno));
+  }
 
  private:
   Descriptor fd_;

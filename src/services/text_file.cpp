@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "services/control_bytes.h"
 #include "services/failure.h"
 
 namespace zelkam {
@@ -10,8 +11,6 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr char kBlank = ' ';
 constexpr char kComma = ',';
-
-bool IsSpecial(char c) { return c == kCr || c == kLf || c == kNul || c == kEndOfData; }
 
 }  // namespace
 
@@ -24,8 +23,10 @@ std::string NumberText(std::int64_t n) {
   return text;
 }
 
-TextReader::TextReader(std::unique_ptr<InputFile> file)
-    : file_(std::move(file)), buffer_(new char[kBufferSize]) {}
+TextReader::TextReader(std::unique_ptr<InputFile> file, std::uint64_t offset)
+    : file_(std::move(file)), buffer_(new char[kBufferSize]) {
+  if (offset != 0) file_->Seek(offset);
+}
 
 bool TextReader::Fill() {
   if (ended_) return false;
@@ -58,8 +59,7 @@ void TextReader::ReadLine(std::string& line) {
     // Copy the run of ordinary bytes up to the next byte that matters.
     const char* begin = buffer_.get() + pos_;
     const char* end = buffer_.get() + len_;
-    const char* stop = begin;
-    while (stop != end && !IsSpecial(*stop)) ++stop;
+    const char* stop = FindLineControl(begin, end);
     const std::size_t run = static_cast<std::size_t>(stop - begin);
     if (line.size() + run > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
     line.append(begin, run);

@@ -27,7 +27,8 @@ std::string NumberText(std::int64_t n);
 
 class TextReader {
  public:
-  explicit TextReader(std::unique_ptr<InputFile> file);
+  // Reads from the file's first byte, or from `offset`, which must be where a line starts.
+  explicit TextReader(std::unique_ptr<InputFile> file, std::uint64_t offset = 0);
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
@@ -44,6 +45,8 @@ class TextReader {
   // Raises 62 at the end of the data, 13 for a field that is not an optionally signed decimal
   // integer, 6 for one outside the 32-bit range, 5 for a field over kMaxTextLength bytes.
   std::int32_t ReadInteger();
+
+  InputFile& file() { return *file_; }
 
  private:
   bool Fill();      // refills the buffer; false at the physical end

@@ -30,8 +30,8 @@ ErrorNumber ErrorFor(FileOp op, int err, bool parent_exists) {
 
 class FakeInputFile final : public InputFile {
  public:
-  FakeInputFile(FakeFiles& files, std::string name, std::string bytes)
-      : files_(files), name_(std::move(name)), bytes_(std::move(bytes)) {}
+  FakeInputFile(FakeFiles& files, std::string name, std::string bytes, std::uint64_t version)
+      : files_(files), name_(std::move(name)), bytes_(std::move(bytes)), version_(version) {}
   std::size_t Read(char* buffer, std::size_t size) override {
     files_.RaiseIfFailing(FileOp::kRead, name_);
     const std::size_t n = std::min({size, bytes_.size() - pos_, files_.read_chunk()});
@@ -39,11 +39,20 @@ class FakeInputFile final : public InputFile {
     pos_ += n;
     return n;
   }
+  std::optional<FileStamp> Stamp() override {
+    return FileStamp{0, std::hash<std::string>{}(name_), bytes_.size(),
+                     static_cast<std::int64_t>(version_)};
+  }
+  void Seek(std::uint64_t offset) override {
+    files_.RaiseIfFailing(FileOp::kRead, name_);
+    pos_ = std::min<std::size_t>(offset, bytes_.size());
+  }
 
  private:
   FakeFiles& files_;
   std::string name_;
   std::string bytes_;
+  std::uint64_t version_;
   std::size_t pos_ = 0;
 };
 
@@ -109,6 +118,7 @@ void FakeFiles::RaiseIfFailing(FileOp op, const std::string& name) {
 void FakeFiles::Commit(const std::string& name, std::string bytes) {
   log_.push_back("close " + name);
   files_[name] = std::move(bytes);
+  ++versions_[name];
 }
 
 void FakeFiles::Unlock() {
@@ -124,7 +134,7 @@ std::unique_ptr<InputFile> FakeFiles::OpenForReading(std::string_view name_view)
   const auto it = files_.find(name);
   if (it == files_.end()) Raise(OpenForReadingError(ENOENT, true));
   log_.push_back("open-read " + name);
-  return std::make_unique<FakeInputFile>(*this, name, it->second);
+  return std::make_unique<FakeInputFile>(*this, name, it->second, versions_[name]);
 }
 
 std::unique_ptr<OutputFile> FakeFiles::OpenForWriting(std::string_view name_view,
@@ -150,6 +160,7 @@ void FakeFiles::RenameFile(std::string_view old_view, std::string_view new_view)
   std::string bytes = std::move(it->second);
   files_.erase(it);
   files_[new_name] = std::move(bytes);
+  ++versions_[new_name];
 }
 
 bool FakeFiles::Exists(std::string_view name) {

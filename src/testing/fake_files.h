@@ -17,7 +17,11 @@ enum class FileOp { kOpenForReading, kOpenForWriting, kRead, kWrite, kClose, kRe
 
 class FakeFiles final : public Files {
  public:
-  void Put(const std::string& name, std::string bytes) { files_[name] = std::move(bytes); }
+  // Every change of a file's bytes changes its stamp, as a new modification time would.
+  void Put(const std::string& name, std::string bytes) {
+    files_[name] = std::move(bytes);
+    ++versions_[name];
+  }
   void AddDirectory(const std::string& name) { directories_.insert(name); }
   std::optional<std::string> Get(const std::string& name) const;
   bool Has(const std::string& name) const { return files_.count(name) != 0; }
@@ -60,6 +64,7 @@ class FakeFiles final : public Files {
   };
 
   std::map<std::string, std::string> files_;
+  std::map<std::string, std::uint64_t> versions_;
   std::set<std::string> directories_;
   std::vector<Fault> faults_;
   std::vector<std::string> log_;
