@@ -24,11 +24,11 @@ TEST(QuoteExtraction, BuildsTheSelectedQuotesLayout) {
   } cases[] = {
       {abc, 1, "\r\nA\r\nB"},
       {abc, 2, "\r\n\r\nC"},
-      {"A\r\nB\r\n", 1, "\r\nA\r\nB"},         // no separator at all
-      {bang_bang, 2, "\r\n"},                  // an empty quote after the first
-      {bang_bang, 1, ""},                      // an empty first quote
+      {"A\r\nB\r\n", 1, "\r\nA\r\nB"},  // no separator at all
+      {bang_bang, 2, "\r\n"},           // an empty quote after the first
+      {bang_bang, 1, ""},               // an empty first quote
       {bang_bang, 3, "\r\n\r\nX"},
-      {abc, -4, "\r\n"},                       // no separator -4: what follows the last one
+      {abc, -4, "\r\n"},  // no separator -4: what follows the last one
       {abc, 3, "\r\n"},
       {"A\r\n\r\nB\r\n\r\n", 2, "\r\n\r\nB"},  // an empty line is a separator
       {"A\nB\n!\nC\n", 2, "\r\n\r\nC"},        // written with CR LF whatever was read

@@ -1,8 +1,8 @@
 #include "rotation/quote_file.h"
-#include "rotation/separator_scan.h"
 
 #include <gtest/gtest.h>
 
+#include "rotation/separator_scan.h"
 #include "services/failure.h"
 #include "testing/fake_files.h"
 
@@ -22,9 +22,9 @@ TEST(QuoteFile, CountsSeparatorLines) {
       {"A\r\n!\r\nB\r\n!\r\n", 2},
       {"A\r\n\r\nB\r\n", 1},
       {" \r\n! \r\n!!\r\n", 0},
-      {"A\r\n\r\n", 1},                // the empty last line counts
-      {"A\r\n!\r\n\x1a!\r\n!\r\n", 1}, // byte 26 ends the count
-      {"A\n!\nB\n!\n", 2},             // lone LF line ends
+      {"A\r\n\r\n", 1},                 // the empty last line counts
+      {"A\r\n!\r\n\x1a!\r\n!\r\n", 1},  // byte 26 ends the count
+      {"A\n!\nB\n!\n", 2},              // lone LF line ends
       {"!\r\n!\r\n!\r\n", 3},
   };
   for (const auto& [bytes, count] : cases) {

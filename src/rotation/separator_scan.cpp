@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 
+#include "rotation/separator_scan_blocks.h"
 #include "services/control_bytes.h"
 #include "services/failure.h"
 #include "services/text_file.h"
@@ -11,42 +12,24 @@ namespace zelkam {
 namespace {
 
 constexpr std::size_t kReadBlock = 32 * 1024;  // fits the cache: larger blocks copy slower
-constexpr std::size_t kBlock = 64;             // bytes looked at together
 constexpr std::int64_t kLineEndLength = 2;     // the CR LF the extraction puts before a line
-constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
 constexpr std::uint64_t kNone = UINT64_MAX;
 
+struct BaselineMasks {
+  static LineMasks Of(const char* p) { return LineMasksOf(p); }
+};
+
 }  // namespace
+
+SeparatorScanner::SeparatorScanner(Kernel kernel)
+    : kernel_(kernel == Kernel::kAvx2 && Avx2Available() ? Kernel::kAvx2 : Kernel::kBaseline) {}
 
 bool SeparatorScanner::Feed(const char* data, std::size_t size) {
   if (ended_) return false;
   std::size_t i = 0;
-  for (; i + kBlock <= size; i += kBlock) {
-    const LineMasks m = LineMasksOf(data + i);
-    // A clean block holds no control byte but CR LF pairs, each pair inside the block: the
-    // common case, taken many lines at a time.
-    if (m.control == (m.cr | m.lf) && m.lf == (m.cr << 1) && (m.cr & kTopBit) == 0) {
-      if (m.cr == 0) continue;  // all inside one line
-      const int first = __builtin_ctzll(m.cr);
-      const std::uint64_t first_end = block_offset_ + i + static_cast<std::uint64_t>(first);
-      const std::uint64_t first_length = first_end - line_start_ - line_nuls_;
-      const std::uint64_t later = m.cr & ~((std::uint64_t{2} << first) - 1);
-      // Only lines of length 0 or 1 can be separators; only the first can be too long.
-      const bool plain = !checkpoint_pending_ && line_nuls_ == 0 && first_length >= 2 &&
-                         first_length <= kMaxTextLength &&
-                         (later & ((m.lf << 1) | (m.lf << 2))) == 0;
-      if (plain) {
-        line_start_ = block_offset_ + i + static_cast<std::uint64_t>(63 - __builtin_clzll(m.cr)) + 2;
-        open_line_byte_known_ = false;
-      } else {
-        ScanCleanBlock(data, i, m.cr, m.lf);
-      }
-      continue;
-    }
-    for (std::uint64_t mask = m.control; mask != 0; mask &= mask - 1) {
-      if (!OnControl(data, i + static_cast<std::size_t>(__builtin_ctzll(mask)))) return false;
-    }
-  }
+  const bool more = kernel_ == Kernel::kAvx2 ? FeedBlocksAvx2(data, size, i)
+                                             : FeedBlocks<BaselineMasks>(data, size, i);
+  if (!more) return false;
   for (; i < size; ++i) {
     if (static_cast<unsigned char>(data[i]) <= kHighestControl && !OnControl(data, i)) {
       return false;

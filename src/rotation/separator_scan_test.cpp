@@ -90,8 +90,9 @@ std::string RandomBytes(std::mt19937& rng, std::size_t size, bool dense) {
 }
 
 // Feeds the scanner in pieces whose sizes come from `sizes`, cycling.
-std::optional<QuoteFileMap> Scan(const std::string& bytes, const std::vector<std::size_t>& sizes) {
-  SeparatorScanner scanner;
+std::optional<QuoteFileMap> Scan(const std::string& bytes, const std::vector<std::size_t>& sizes,
+                                 SeparatorScanner::Kernel kernel) {
+  SeparatorScanner scanner(kernel);
   std::size_t pos = 0;
   try {
     for (std::size_t n = 0; pos < bytes.size(); ++n) {
@@ -132,12 +133,16 @@ void CheckAgainstPlain(const std::string& bytes, std::mt19937& rng) {
     splits.push_back({split, bytes.size()});
   }
   for (const auto& sizes : splits) {
-    const auto map = Scan(bytes, sizes);
-    ASSERT_EQ(map.has_value(), lines.has_value());
-    if (!lines) continue;
-    std::int32_t separators = 0;
-    for (const auto& line : *lines) separators += PlainSeparator(line) ? 1 : 0;
-    ASSERT_EQ(map->separators, separators);
+    for (const auto kernel :
+         {SeparatorScanner::Kernel::kBaseline, SeparatorScanner::Kernel::kAvx2}) {
+      const auto map = Scan(bytes, sizes, kernel);
+      ASSERT_EQ(map.has_value(), lines.has_value());
+      if (!lines) continue;
+      std::int32_t separators = 0;
+      for (const auto& line : *lines) separators += PlainSeparator(line) ? 1 : 0;
+      ASSERT_EQ(map->separators, separators);
+      ASSERT_EQ(map->first_long_quote, Scan(bytes, {bytes.size() + 1}, kernel)->first_long_quote);
+    }
   }
   if (!lines) return;
 
@@ -197,12 +202,14 @@ TEST(SeparatorScan, TextLimitOnLinesAndQuotes) {
   std::mt19937 rng(11);
   const std::string limit(kMaxTextLength, 'x');
   for (const std::string& bytes : {
-           limit + "\r\n!\r\n",                               // a line at the limit
-           limit + "y\r\n!\r\n",                              // one over
-           "!\r\n" + std::string(40000, 'z'),                 // too long and unended
+           limit + "\r\n!\r\n",                // a line at the limit
+           limit + "y\r\n!\r\n",               // one over
+           "!\r\n" + std::string(40000, 'z'),  // too long and unended
            std::string(20000, 'a') + "\r\n" + std::string(20000, 'b') + "\r\n!\r\nok\r\n!\r\n",
-           "one\r\n!\r\n" + std::string(16382, 'a') + "\r\n" + std::string(16381, 'b') + "\r\n!\r\n",
-           "one\r\n!\r\n" + std::string(16382, 'a') + "\r\n" + std::string(16382, 'b') + "\r\n!\r\n",
+           "one\r\n!\r\n" + std::string(16382, 'a') + "\r\n" + std::string(16381, 'b') +
+               "\r\n!\r\n",
+           "one\r\n!\r\n" + std::string(16382, 'a') + "\r\n" + std::string(16382, 'b') +
+               "\r\n!\r\n",
            std::string(100, '\0') + limit + std::string(100, '\0') + "\r\n",
        }) {
     CheckAgainstPlain(bytes, rng);
@@ -219,8 +226,8 @@ TEST(SeparatorScan, ManySeparatorsThinTheCheckpoints) {
   EXPECT_LE(map.checkpoints.size(), SeparatorScanner::kMaxCheckpoints);
   EXPECT_GT(map.stride, 1);
   for (const std::int32_t index : {1, 2, 4095, 4096, 4097, 8192, 12345, 19999, 20000}) {
-    const std::string expected = (index == 1 ? "" : "\r\n") + std::string("\r\nquote ") +
-                                 std::to_string(index);
+    const std::string expected =
+        (index == 1 ? "" : "\r\n") + std::string("\r\nquote ") + std::to_string(index);
     EXPECT_EQ(QuoteTextOf(files, "Q", index, map), expected);
   }
 }

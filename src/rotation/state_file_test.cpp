@@ -16,9 +16,20 @@ TEST(NextQuoteIndex, EveryQuoteComesUpInTurn) {
     std::int32_t count;
     std::int32_t next;
   } cases[] = {
-      {0, 4, 1},  {1, 4, 2},   {3, 4, 4},  {4, 4, 1},   {7, 5, 1},  {0, 9, 1},
-      {-5, 2, 1}, {0, 0, 1},   {5, 0, 1},  {0, 1, 1},   {1, 1, 1},  {2147483647, 2147483647, 1},
-      {2147483646, 2147483647, 2147483647}, {-2147483648LL, 3, 1},
+      {0, 4, 1},
+      {1, 4, 2},
+      {3, 4, 4},
+      {4, 4, 1},
+      {7, 5, 1},
+      {0, 9, 1},
+      {-5, 2, 1},
+      {0, 0, 1},
+      {5, 0, 1},
+      {0, 1, 1},
+      {1, 1, 1},
+      {2147483647, 2147483647, 1},
+      {2147483646, 2147483647, 2147483647},
+      {-2147483648LL, 3, 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NextQuoteIndex(c.stored, c.count), c.next) << c.stored << " of " << c.count;
@@ -48,10 +59,13 @@ TEST_F(UpdateRotationTest, ReplacesTheStateFileUnderTheLockThroughADurableTempor
   EXPECT_EQ(fake.files.Get("zelkam.inf"), " 3 \r\n 5 \r\n");
   EXPECT_FALSE(fake.files.Has("zelkam.tmp"));
   EXPECT_EQ(fake.files.locks_held(), 0);
-  const std::vector<std::string> expected{
-      "open-read Q.TXT",         "lock",        "open-read zelkam.inf",
-      "open-durable zelkam.tmp", "close zelkam.tmp", "rename zelkam.tmp zelkam.inf",
-      "unlock"};
+  const std::vector<std::string> expected{"open-read Q.TXT",
+                                          "lock",
+                                          "open-read zelkam.inf",
+                                          "open-durable zelkam.tmp",
+                                          "close zelkam.tmp",
+                                          "rename zelkam.tmp zelkam.inf",
+                                          "unlock"};
   EXPECT_EQ(fake.files.log(), expected);
 }
 

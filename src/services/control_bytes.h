@@ -89,9 +89,7 @@ inline LineMasks LineMasksOf(const char* p) {
 }
 #endif
 
-inline bool IsLineControl(char c) {
-  return c == '\r' || c == '\n' || c == '\0' || c == '\x1a';
-}
+inline bool IsLineControl(char c) { return c == '\r' || c == '\n' || c == '\0' || c == '\x1a'; }
 
 // The first of [begin, end) that is CR, LF, NUL or 26, or end.
 inline const char* FindLineControl(const char* begin, const char* end) {

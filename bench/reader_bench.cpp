@@ -1,0 +1,122 @@
+// Bytes per second of the line handling on data in memory, for three shapes of collection.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "rotation/separator_scan.h"
+#include "services/text_file.h"
+#include "testing/fake_files.h"
+
+namespace zelkam {
+namespace {
+
+constexpr std::size_t kSize = 16 << 20;
+
+// Quotes of a few lines of words, CR LF, ended by "!".
+std::string OrdinaryText() {
+  std::mt19937 rng(1);
+  const char* words[] = {"the", "quick", "brown", "fox",   "jumps", "over", "a",        "lazy",
+                         "dog", "while", "modem", "lines", "sing",  "of",   "bulletin", "boards"};
+  std::string out;
+  while (out.size() < kSize) {
+    for (int line = 0; line < 50; ++line) {
+      const int n = 6 + static_cast<int>(rng() % 7);
+      for (int w = 0; w < n; ++w) {
+        if (w != 0) out += ' ';
+        out += words[rng() % 16];
+      }
+      out += "\r\n";
+    }
+    out += "!\r\n";
+  }
+  return out;
+}
+
+// Lines of 30000 bytes, close to the text limit.
+std::string LongLines() {
+  std::string out;
+  while (out.size() < kSize) out += std::string(30000, 'x') + "\r\n!\r\n";
+  return out;
+}
+
+// Dense NUL and CR bytes, lone line ends of every kind.
+std::string ControlHeavy() {
+  std::mt19937 rng(2);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\0', '!', ' ', '\r'};
+  std::string out(kSize, 'a');
+  for (char& c : out) c = alphabet[rng() % 8];
+  return out;
+}
+
+// The counting pass as the program runs it: each piece is copied into a small buffer first,
+// as read() does, and scanned there.
+void Count(benchmark::State& state, const std::string& data) {
+  constexpr std::size_t kPiece = 32 * 1024;
+  std::string buffer(kPiece, '\0');
+  for (auto _ : state) {
+    SeparatorScanner scanner;
+    for (std::size_t pos = 0; pos < data.size(); pos += kPiece) {
+      const std::size_t n = std::min(kPiece, data.size() - pos);
+      std::copy_n(data.data() + pos, n, buffer.data());
+      scanner.Feed(buffer.data(), n);
+    }
+    scanner.Finish();
+    benchmark::DoNotOptimize(scanner.map().separators);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
+// The scan alone, over one piece that stays in the cache.
+void CountHot(benchmark::State& state, const std::string& data) {
+  constexpr std::size_t kPiece = 32 * 1024;
+  for (auto _ : state) {
+    SeparatorScanner scanner;
+    for (int n = 0; n < 64; ++n) scanner.Feed(data.data(), kPiece);
+    benchmark::DoNotOptimize(scanner.map().separators);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 64 * kPiece));
+}
+
+void ReadLines(benchmark::State& state, const std::string& data) {
+  testing::FakeFiles files;
+  files.Put("Q", data);
+  for (auto _ : state) {
+    TextReader reader(files.OpenForReading("Q"));
+    std::string line;
+    std::size_t lines = 0;
+    while (!reader.AtEnd()) {
+      reader.ReadLine(line);
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
+}
+
+const std::string& Ordinary() {
+  static const std::string s = OrdinaryText();
+  return s;
+}
+const std::string& Long() {
+  static const std::string s = LongLines();
+  return s;
+}
+const std::string& Controls() {
+  static const std::string s = ControlHeavy();
+  return s;
+}
+
+BENCHMARK_CAPTURE(CountHot, ordinary_text, Ordinary());
+BENCHMARK_CAPTURE(Count, ordinary_text, Ordinary());
+BENCHMARK_CAPTURE(Count, long_lines, Long());
+BENCHMARK_CAPTURE(Count, nul_and_cr, Controls());
+BENCHMARK_CAPTURE(ReadLines, ordinary_text, Ordinary());
+BENCHMARK_CAPTURE(ReadLines, long_lines, Long());
+BENCHMARK_CAPTURE(ReadLines, nul_and_cr, Controls());
+
+}  // namespace
+}  // namespace zelkam
+
+BENCHMARK_MAIN();
