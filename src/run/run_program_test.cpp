@@ -196,6 +196,69 @@ const FailureCase kFailures[] = {
        f.FailNext(FileOp::kClose, ENOSPC, "OUT.ASC");
      },
      ErrorNumber::kDiskFull, StepNumber::kWriteAscFile, true, true},  // opened, so emptied
+    {"empty quote file name", "-X    NS",  // the "-" takes the X; four blanks are left
+     WithQuotesAndState, ErrorNumber::kBadFileNameOrNumber, StepNumber::kCountSeparators, false,
+     false},
+    {"name the file system rejects", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kOpenForReading, ENAMETOOLONG, "QUOTES.TXT");
+     },
+     ErrorNumber::kBadFileName, StepNumber::kCountSeparators, false, false},
+    {"quote file held by another program", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kOpenForReading, EAGAIN, "QUOTES.TXT");
+     },
+     ErrorNumber::kPermissionDenied, StepNumber::kCountSeparators, false, false},
+    {"lock refused", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kLock, EACCES);
+     },
+     ErrorNumber::kPathFileAccessError, StepNumber::kStateHandle, false, false},
+    {"no handle for the temporary file", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kOpenForWriting, EMFILE, "zelkam.tmp");
+     },
+     ErrorNumber::kTooManyFiles, StepNumber::kReadStateFile, false, false},
+    {"device error writing the state", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kClose, EIO, "zelkam.tmp");
+     },
+     ErrorNumber::kDeviceIoError, StepNumber::kReadStateFile, false, false},
+    {"temporary file gone before the rename", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNextRename(ENOENT, false, true);
+     },
+     ErrorNumber::kFileNotFound, StepNumber::kReplaceStateFile, false, false},
+    {"state directory gone before the rename", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNextRename(ENOENT, true, false);
+     },
+     ErrorNumber::kPathNotFound, StepNumber::kReplaceStateFile, false, false},
+    {"rename fails otherwise", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNextRename(EINVAL, true, true);
+     },
+     ErrorNumber::kIllegalFunctionCall, StepNumber::kReplaceStateFile, false, false},
+    {"display file refused", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kOpenForWriting, EACCES, "OUT.ASC");
+     },
+     ErrorNumber::kPathFileAccessError, StepNumber::kWriteAscFile, true, false},
+    {"disk full writing .ANS", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kClose, ENOSPC, "OUT.ANS");
+     },
+     ErrorNumber::kDiskFull, StepNumber::kWriteAnsFile, true, true},
     {"directory where .ANS goes", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
@@ -224,7 +287,15 @@ TEST_P(FailureTest, EndsOnTheErrorScreenWithItsNumbers) {
     EXPECT_EQ(fake.files.Get("zelkam.inf"), state_before);
   }
   EXPECT_EQ(fake.files.Has("OUT.ASC"), c.asc_written);
-  EXPECT_FALSE(fake.files.Has("OUT.ANS"));
+  if (c.step != StepNumber::kWriteAnsFile) {
+    EXPECT_FALSE(fake.files.Has("OUT.ANS"));
+  }
+  // The temporary file is never left half-written: only a failed rename leaves it, whole.
+  if (c.step == StepNumber::kReplaceStateFile) {
+    EXPECT_EQ(fake.files.Get("zelkam.tmp"), " 2 \r\n 4 \r\n");
+  } else {
+    EXPECT_FALSE(fake.files.Has("zelkam.tmp"));
+  }
   EXPECT_EQ(fake.files.locks_held(), 0);
 }
 

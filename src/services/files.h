@@ -65,7 +65,8 @@ class DirectoryLock {
 enum class Durability {
   kPlain,    // created or emptied in place
   kDurable,  // any entry of that name is removed first (a planted link is replaced, never
-             // followed), the file is created afresh, and Close forces it to the medium
+             // followed), the file is created afresh, Close forces it to the medium, and a
+             // file that could not be written whole is removed again
 };
 
 class Files {

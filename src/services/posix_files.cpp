@@ -70,7 +70,8 @@ class PosixInputFile final : public InputFile {
 
 class PosixOutputFile final : public OutputFile {
  public:
-  PosixOutputFile(int fd, Durability durability) : fd_(fd), durability_(durability) {}
+  PosixOutputFile(int fd, Durability durability, std::string path)
+      : fd_(fd), durability_(durability), path_(std::move(path)) {}
 
   void Write(std::string_view bytes) override {
     pending_ += bytes;
@@ -78,9 +79,15 @@ class PosixOutputFile final : public OutputFile {
   }
 
   void Close() override {
-    WritePending();
-    if (durability_ == Durability::kDurable && ::fsync(fd_.get()) != 0) Raise(WriteError(errno));
-    if (const int err = fd_.Reset(); err != 0) Raise(WriteError(err));
+    try {
+      WritePending();
+      if (durability_ == Durability::kDurable && ::fsync(fd_.get()) != 0) Raise(WriteError(errno));
+      if (const int err = fd_.Reset(); err != 0) Raise(WriteError(err));
+    } catch (const Failure&) {
+      // A temporary file that did not reach the disk whole is of no use to anyone.
+      if (durability_ == Durability::kDurable) ::unlink(path_.c_str());
+      throw;
+    }
   }
 
  private:
@@ -101,6 +108,7 @@ class PosixOutputFile final : public OutputFile {
 
   Descriptor fd_;
   Durability durability_;
+  std::string path_;
   std::string pending_;
 };
 
@@ -158,7 +166,7 @@ std::unique_ptr<OutputFile> PosixFiles::OpenForWriting(std::string_view name,
     fd = ::open(path.c_str(), flags, kNewFileMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) Raise(OpenForWritingError(errno, ParentDirectoryExists(path)));
-  return std::make_unique<PosixOutputFile>(fd, durability);
+  return std::make_unique<PosixOutputFile>(fd, durability, path);
 }
 
 void PosixFiles::RenameFile(std::string_view old_name, std::string_view new_name) {

@@ -9,7 +9,7 @@
 namespace zelkam::testing {
 namespace {
 
-ErrorNumber ErrorFor(FileOp op, int err, bool parent_exists) {
+ErrorNumber ErrorFor(FileOp op, int err, bool parent_exists, bool old_exists) {
   switch (op) {
     case FileOp::kOpenForReading:
       return OpenForReadingError(err, parent_exists);
@@ -21,7 +21,7 @@ ErrorNumber ErrorFor(FileOp op, int err, bool parent_exists) {
     case FileOp::kClose:
       return WriteError(err);
     case FileOp::kRename:
-      return RenameError(err, true, parent_exists);
+      return RenameError(err, old_exists, parent_exists);
     case FileOp::kLock:
       return LockError(err);
   }
@@ -58,19 +58,26 @@ class FakeInputFile final : public InputFile {
 
 class FakeOutputFile final : public OutputFile {
  public:
-  FakeOutputFile(FakeFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
+  FakeOutputFile(FakeFiles& files, std::string name, Durability durability)
+      : files_(files), name_(std::move(name)), durability_(durability) {}
   void Write(std::string_view bytes) override {
     files_.RaiseIfFailing(FileOp::kWrite, name_);
     pending_ += bytes;
   }
   void Close() override {
-    files_.RaiseIfFailing(FileOp::kClose, name_);
+    try {
+      files_.RaiseIfFailing(FileOp::kClose, name_);
+    } catch (const Failure&) {
+      if (durability_ == Durability::kDurable) files_.Remove(name_);  // as the real layer does
+      throw;
+    }
     files_.Commit(name_, std::move(pending_));
   }
 
  private:
   FakeFiles& files_;
   std::string name_;
+  Durability durability_;
   std::string pending_;
 };
 
@@ -101,6 +108,10 @@ void FakeFiles::FailNext(FileOp op, int err, std::string name, bool parent_exist
   faults_.push_back({op, err, std::move(name), parent_exists, pass});
 }
 
+void FakeFiles::FailNextRename(int err, bool old_exists, bool parent_exists) {
+  faults_.push_back({FileOp::kRename, err, {}, parent_exists, 0, old_exists});
+}
+
 void FakeFiles::RaiseIfFailing(FileOp op, const std::string& name) {
   const auto it = std::find_if(faults_.begin(), faults_.end(), [&](const Fault& f) {
     return f.op == op && (f.name.empty() || f.name == name);
@@ -112,7 +123,7 @@ void FakeFiles::RaiseIfFailing(FileOp op, const std::string& name) {
   }
   const Fault fault = *it;
   faults_.erase(it);
-  Raise(ErrorFor(fault.op, fault.err, fault.parent_exists));
+  Raise(ErrorFor(fault.op, fault.err, fault.parent_exists, fault.old_exists));
 }
 
 void FakeFiles::Commit(const std::string& name, std::string bytes) {
@@ -145,7 +156,7 @@ std::unique_ptr<OutputFile> FakeFiles::OpenForWriting(std::string_view name_view
   if (directories_.count(name) != 0) Raise(OpenForWritingError(EISDIR, true));
   log_.push_back((durability == Durability::kDurable ? "open-durable " : "open-write ") + name);
   files_[name].clear();  // emptied (or created afresh) at the open, as on the disk
-  return std::make_unique<FakeOutputFile>(*this, name);
+  return std::make_unique<FakeOutputFile>(*this, name, durability);
 }
 
 void FakeFiles::RenameFile(std::string_view old_view, std::string_view new_view) {

@@ -33,6 +33,10 @@ class FakeFiles final : public Files {
   void FailNext(FileOp op, int err, std::string name = {}, bool parent_exists = true,
                 int pass = 0);
 
+  // The next rename fails with `err`, telling the cause by whether the old name and the new
+  // name's directory exist.
+  void FailNextRename(int err, bool old_exists, bool parent_exists);
+
   // Reads hand out at most this many bytes at a time, to reach every buffer boundary.
   void SetReadChunk(std::size_t bytes) { read_chunk_ = bytes; }
 
@@ -52,6 +56,7 @@ class FakeFiles final : public Files {
   void RaiseIfFailing(FileOp op, const std::string& name);
   void Commit(const std::string& name, std::string bytes);
   void Unlock();
+  void Remove(const std::string& name) { files_.erase(name); }
   std::size_t read_chunk() const { return read_chunk_; }
 
  private:
@@ -61,6 +66,7 @@ class FakeFiles final : public Files {
     std::string name;
     bool parent_exists;
     int pass;
+    bool old_exists = true;
   };
 
   std::map<std::string, std::string> files_;
