@@ -102,8 +102,8 @@ TEST_F(EndToEnd, ConcurrentRunsEachAdvanceTheRotationOnce) {
   std::vector<int> statuses(kRuns, -1);
   for (int i = 0; i < kRuns; ++i) {
     runs.emplace_back([&, i] {
-      statuses[i] = RunZelkam(dir.path(), {"quotes.txt", "out" + std::to_string(i), "-", "NS"})
-                        .status;
+      statuses[i] =
+          RunZelkam(dir.path(), {"quotes.txt", "out" + std::to_string(i), "-", "NS"}).status;
     });
   }
   for (auto& t : runs) t.join();

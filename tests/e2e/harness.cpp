@@ -145,8 +145,7 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
     }
   }
   if (master >= 0) ::close(master);
-  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                          : 128 + WTERMSIG(wait_status);
+  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   if (options.screen != nullptr) *options.screen = screen;
   return outcome;
 }

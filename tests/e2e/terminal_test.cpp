@@ -66,8 +66,8 @@ TEST_F(OnTerminal, BannerThenCompletionAsAPersonSeesThem) {
 
   ScreenEmulator end;
   for (const auto& chunk : chunks) end.Feed(chunk.second);
-  EXPECT_EQ(end.RowText(21), std::string(25, ' ') + "Zelkam Generation Completed" +
-                                 std::string(28, ' '));
+  EXPECT_EQ(end.RowText(21),
+            std::string(25, ' ') + "Zelkam Generation Completed" + std::string(28, ' '));
   EXPECT_EQ(end.Cell(21, 26).foreground, 13);
   EXPECT_EQ(end.Cell(22, 1).foreground, 7);
   EXPECT_EQ(end.CursorRow(), 23);

@@ -1,0 +1,114 @@
+// Crashes at any moment: the state file always holds the old state or the new one.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace zelkam::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSample = fs::path(ZELKAM_EXAMPLES) / "QUOTES.TXT";
+constexpr int kSampleQuotes = 15;
+
+// The two numbers of a state file, or nothing when it is missing or torn.
+std::optional<std::pair<long, long>> ParseState(const std::string& bytes) {
+  static const std::regex kState(R"(^ ?(-?\d+) ?\r\n ?(-?\d+) ?\r\n$)");
+  std::smatch m;
+  if (!std::regex_match(bytes, m, kState)) return std::nullopt;
+  return std::make_pair(std::stol(m[1]), std::stol(m[2]));
+}
+
+class Crashes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work = dir.path();
+    fs::copy_file(kSample, work / "QUOTES.TXT");
+    WriteFile(work / "zelkam.inf", " 0 \r\n 15 \r\n");
+  }
+  TempDir dir;
+  fs::path work;
+};
+
+// Starts the binary and kills it after `micros`; returns once it is gone.
+void RunAndKill(const fs::path& dir, const std::vector<std::string>& prefix, long micros) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::setsid();
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<std::string> args = prefix;
+    for (const char* a : {ZELKAM_BINARY, "QUOTES.TXT", "OUT", "-", "NS"}) args.emplace_back(a);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (micros >= 0) {
+    ::usleep(static_cast<useconds_t>(micros));
+    ::kill(pid, SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+// After any crash the state holds the old index or the next one, never a torn or missing file.
+void ExpectOldOrNewState(const fs::path& work, long& index) {
+  const auto state = ParseState(ReadFile(work / "zelkam.inf"));
+  ASSERT_TRUE(state.has_value()) << "torn or missing: '" << ReadFile(work / "zelkam.inf") << "'";
+  const long next = index + 1 > kSampleQuotes ? 1 : index + 1;
+  ASSERT_TRUE(state->first == index || state->first == next)
+      << "index " << state->first << " after " << index;
+  index = state->first;
+}
+
+TEST_F(Crashes, AtRandomMomentsNeverLoseTheState) {
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<long> delay(0, 4000);
+  long index = 0;
+  for (int run = 0; run < 300; ++run) {
+    RunAndKill(work, {}, delay(rng));
+    ExpectOldOrNewState(work, index);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(Crashes, AtEachSystemCallOfTheRun) {
+  if (::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  long index = 0;
+  const std::pair<const char*, int> calls[] = {{"openat", 12}, {"unlink", 2}, {"write", 3},
+                                               {"fsync", 3},   {"rename", 2}, {"close", 12},
+                                               {"flock", 2}};
+  for (const auto& [call, times] : calls) {
+    for (int when = 1; when <= times; ++when) {
+      const std::string inject =
+          std::string("inject=") + call + ":signal=SIGKILL:when=" + std::to_string(when);
+      RunAndKill(work,
+                 {"strace", "-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + call,
+                  "-e", inject},
+                 -1);
+      SCOPED_TRACE(inject);
+      ExpectOldOrNewState(work, index);
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_GT(index, 0);  // some runs got through
+}
+
+}  // namespace
+}  // namespace zelkam::e2e
