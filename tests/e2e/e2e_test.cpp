@@ -93,6 +93,28 @@ TEST_F(EndToEnd, ControlBytesOfTheCommandLineNeverReachTheLog) {
       << r.err;
 }
 
+TEST_F(EndToEnd, HelpAndVersionAreTheWholeCommandLineOnly) {
+  const Outcome help = RunZelkam(dir.path(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: zelkam [-] QUOTEFILE")) << help.out;
+  EXPECT_EQ(help.err, "");
+  const Outcome version = RunZelkam(dir.path(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "zelkam 2.0\n");
+  EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));
+  // Anything else is read as a command line, as always.
+  Options keys;
+  keys.terminal = keys.press_keys = true;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--HELPX"},
+                                               std::vector<std::string>{"-", "HELP"},
+                                               std::vector<std::string>{"--help", "-", "NS"}}) {
+    const Outcome r = RunZelkam(dir.path(), args, keys);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Current Command Line: "), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(EndToEnd, ConcurrentRunsEachAdvanceTheRotationOnce) {
   std::string many;
   for (int i = 0; i < 40; ++i) many += "quote " + std::to_string(i) + "\r\n!\r\n";
