@@ -79,9 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseCommandText, TooShortForASwitchTestIsIllegalFunctionCall) {
   const std::string too_long = "Q.TXT " + std::string(32762, 'O');
-  for (const std::string& text : {std::string(), std::string("QQ"), std::string("AB NS"),
-                                  std::string("- X"), std::string("X -"), std::string("-"),
-                                  too_long}) {
+  for (const std::string& text :
+       {std::string(), std::string("QQ"), std::string("AB NS"), std::string("- X"),
+        std::string("X -"), std::string("-"), too_long}) {
     try {
       ParseCommandText(text);
       ADD_FAILURE() << "'" << text.substr(0, 20) << "' parsed";

@@ -60,9 +60,8 @@ TEST_F(DrawnErrorScreenTest, FileNotFoundShowsHintAndCommandLine) {
   // Afterwards the screen is cleared in the default colours.
   EXPECT_EQ(fake.console.RowText(12), std::string(80, ' '));
   EXPECT_EQ(fake.console.Foreground(), 7);
-  EXPECT_EQ(fake.report.lines,
-            (std::vector<std::string>{first, "Error number  53 ", hint,
-                                      "Current Command Line: NONE.TXT OUT"}));
+  EXPECT_EQ(fake.report.lines, (std::vector<std::string>{first, "Error number  53 ", hint,
+                                                         "Current Command Line: NONE.TXT OUT"}));
 }
 
 TEST_F(DrawnErrorScreenTest, EmptyCommandLineSaysSoOnRow16) {

@@ -48,8 +48,8 @@ struct Run {
   std::string command_text;  // the raw command text: tail without leading blanks, a-z upper case
   RunSettings settings;
   RotationState rotation;
-  QuoteFileMap quote_map;    // from the counting pass, for the extraction
-  std::string quote_text;    // the selected quote, a CR LF in front of each of its lines
+  QuoteFileMap quote_map;  // from the counting pass, for the extraction
+  std::string quote_text;  // the selected quote, a CR LF in front of each of its lines
   StepNumber step = StepNumber::kInstallTrap;
   std::unique_ptr<DirectoryLock> state_lock;  // held from reading the state file to its rename
 };

@@ -38,8 +38,8 @@ using Stage = void (*)(Run&);
 // The run sequence. The rotation update is two entries so that the trap can resume at the
 // state file's open after creating a missing state file.
 constexpr std::array<Stage, 8> kStages{
-    StartRun,        ParseCommandLine, PlayStartupChirpUnlessQuiet, BeginRotation,
-    ContinueRotation, ExtractQuote,    WriteDisplayFiles,           ShowCompletion,
+    StartRun,         ParseCommandLine, PlayStartupChirpUnlessQuiet, BeginRotation,
+    ContinueRotation, ExtractQuote,     WriteDisplayFiles,           ShowCompletion,
 };
 
 // Turns whatever a stage threw into the error number it stands for.

@@ -30,8 +30,8 @@ int RunOnce(FakePlatform& fake, const std::string& tail) {
 
 TEST(WantsBanner, LooksOnlyAtWhereTheFirstNsStands) {
   const std::pair<const char*, bool> cases[] = {
-      {"Q.TXT OUT", true},        {"Q.TX", false},          {"Q.TXT OUT NS", false},
-      {"Q.TXT TODAY.ANS", false}, {"NSQ.TXT OUT NS", true}, {"", false},
+      {"Q.TXT OUT", true},        {"Q.TX", false},           {"Q.TXT OUT NS", false},
+      {"Q.TXT TODAY.ANS", false}, {"NSQ.TXT OUT NS", true},  {"", false},
       {"Q.TXT OUT NS -", false},  {"Q.TXT OUT - NS", false}, {"Q.TXT OUT NS TODAY", true},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(WantsBanner(text), shown) << text;
@@ -56,9 +56,9 @@ TEST(RunProgram, SuccessiveRunsRotateThroughEveryQuote) {
     ASSERT_EQ(RunOnce(fake, "QUOTES.TXT TODAY BCYAN - NS"), kExitCompleted);
     shown.push_back(*fake.files.Get("TODAY.ASC"));
   }
-  EXPECT_EQ(shown, (std::vector<std::string>{"\r\nOne\r\n", "\r\n\r\nTwo\r\nlines\r\n",
-                                             "\r\n\r\nThree\r\n", "\r\n\r\nFour\r\n",
-                                             "\r\nOne\r\n"}));
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"\r\nOne\r\n", "\r\n\r\nTwo\r\nlines\r\n",
+                                      "\r\n\r\nThree\r\n", "\r\n\r\nFour\r\n", "\r\nOne\r\n"}));
   EXPECT_EQ(fake.files.Get("TODAY.ANS"), "\x1b[1;36m\r\nOne\x1b[0;38m\r\n");
 }
 
@@ -299,14 +299,13 @@ TEST_P(FailureTest, EndsOnTheErrorScreenWithItsNumbers) {
   EXPECT_EQ(fake.files.locks_held(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FailureTest, ::testing::ValuesIn(kFailures),
-                         [](const auto& info) {
-                           std::string name;
-                           for (const char* p = info.param.what; *p; ++p) {
-                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, FailureTest, ::testing::ValuesIn(kFailures), [](const auto& info) {
+  std::string name;
+  for (const char* p = info.param.what; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+  }
+  return name;
+});
 
 TEST(RunProgram, AFailureWhileRecoveringIsFatal) {
   FakePlatform fake;

@@ -25,7 +25,7 @@ constexpr std::array<std::array<std::string_view, kLetterHeight>, 6> kLetters{{
     {"##B    ", "##B    ", "##B    ", "##B    ", "######B"},  // L
     {"##B ##B", "##B##Bu", "####B  ", "##B##Bl", "##B ##B"},  // K
     {" ####B ", "##B ##B", "######B", "##B ##B", "##B ##B"},  // A
-    {"##l l##", "######B", "##B#B#B", "##B ##B", "##B ##B"},   // M
+    {"##l l##", "######B", "##B#B#B", "##B ##B", "##B ##B"},  // M
 }};
 
 unsigned char CellByte(char art) {

@@ -48,8 +48,7 @@ TEST(Banner, DrawsRowsOneToTenInTheirColoursAndHolds) {
   const auto& logo = LogoRows();
   const int colours[] = {7, 11, 11, 11, 10, 12, 13, 14, 14, 14};
   for (int row = 1; row <= 10; ++row) {
-    const std::string expected =
-        row >= 4 && row <= 9 ? logo[row - 4] : std::string(80, ' ');
+    const std::string expected = row >= 4 && row <= 9 ? logo[row - 4] : std::string(80, ' ');
     EXPECT_EQ(console.RowText(row), expected) << row;
     if (row >= 3) {  // rows 1 and 2 are only moved over
       for (int c = 1; c <= 80; ++c) {
@@ -109,8 +108,8 @@ TEST_P(CompletionTest, SlidesTheMessageAlongRow21) {
             std::vector<RecordingToneSink::Tone>(c.beeps, RecordingToneSink::Tone{7000, 0.3}));
   Console& console = fake.console;
   if (c.message) {
-    EXPECT_EQ(console.RowText(21), std::string(22, ' ') + std::string(kCompletionMessage) +
-                                       std::string(28, ' '));
+    EXPECT_EQ(console.RowText(21),
+              std::string(22, ' ') + std::string(kCompletionMessage) + std::string(28, ' '));
     for (int col = 11; col <= 52; ++col) {
       EXPECT_EQ(ForegroundOf(console.CellAt(21, col).attribute), 13) << col;
     }
@@ -187,8 +186,7 @@ TEST(RunShow, SwitchesGovernBannerChirpPauseAndCompletion) {
     double tone_ticks = 0;
     for (const auto& tone : fake.tones.tones()) tone_ticks += tone.ticks;
     const double pauses = c.pauses != 0 ? 3.0 : 0.0;
-    EXPECT_NEAR(fake.clock.now(), hold + tone_ticks * kSecondsPerTick + pauses,
-                kSecondsPerTick / 8)
+    EXPECT_NEAR(fake.clock.now(), hold + tone_ticks * kSecondsPerTick + pauses, kSecondsPerTick / 8)
         << c.tail;
     EXPECT_NEAR(tone_ticks, c.tones == 0 ? 0 : 31 * 0.3 + 5 * 0.3, 1e-9) << c.tail;
     EXPECT_EQ(fake.console.RowText(21).find("Zelkam Generation Completed") != std::string::npos,

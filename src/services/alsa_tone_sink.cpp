@@ -26,8 +26,8 @@ std::unique_ptr<AlsaToneSink> AlsaToneSink::Open(const std::string& device,
     snd_config_t* config = nullptr;
     snd_input_t* input = nullptr;
     if (snd_config_top(&config) < 0) return nullptr;
-    result = snd_input_buffer_open(&input, config_text.data(),
-                                   static_cast<ssize_t>(config_text.size()));
+    result =
+        snd_input_buffer_open(&input, config_text.data(), static_cast<ssize_t>(config_text.size()));
     if (result >= 0) {
       result = snd_config_load(config, input);
       snd_input_close(input);
@@ -38,8 +38,8 @@ std::unique_ptr<AlsaToneSink> AlsaToneSink::Open(const std::string& device,
     snd_config_delete(config);
   }
   if (result < 0) return nullptr;
-  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                         kSampleRate, 1, kLatencyMicroseconds) < 0) {
+  if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
+                         1, kLatencyMicroseconds) < 0) {
     snd_pcm_close(pcm);
     return nullptr;
   }

@@ -1,6 +1,7 @@
 #include "services/alsa_tone_sink.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -9,8 +10,6 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
-
-#include <unistd.h>
 
 #include "services/clock.h"
 
@@ -56,7 +55,9 @@ TEST(AlsaToneSink, SweepReachesTheDeviceAsOneStreamOfTheRightTones) {
   EXPECT_NEAR(static_cast<double>(samples.size()), total_seconds * rate, 1.0);
 
   // Where each tone starts, as the durations add up.
-  const auto at = [&](double ticks) { return static_cast<std::size_t>(ticks * kSecondsPerTick * rate); };
+  const auto at = [&](double ticks) {
+    return static_cast<std::size_t>(ticks * kSecondsPerTick * rate);
+  };
   const double first_step = EdgeFrequency(samples, at(0.0), at(0.1));
   const double first_click = EdgeFrequency(samples, at(0.1) + 2, at(0.3) - 2);
   const double last_step = EdgeFrequency(samples, at(30 * 0.3) + 2, at(30 * 0.3 + 0.1) - 2);

@@ -6,10 +6,10 @@
 namespace zelkam {
 
 enum class ErrorNumber : int {
-  kOverflow = 6,              // a state-file number outside the 32-bit range
-  kIllegalFunctionCall = 5,   // bad substring start, text over 32767 bytes, odd rename failure
+  kOverflow = 6,             // a state-file number outside the 32-bit range
+  kIllegalFunctionCall = 5,  // bad substring start, text over 32767 bytes, odd rename failure
   kOutOfMemory = 7,
-  kTypeMismatch = 13,         // a state-file field that is not an integer
+  kTypeMismatch = 13,  // a state-file field that is not an integer
   kOutOfStringSpace = 14,
   kBadFileNameOrNumber = 52,  // a file opened with an empty name
   kFileNotFound = 53,
@@ -19,7 +19,7 @@ enum class ErrorNumber : int {
   kInputPastEndOfFile = 62,
   kBadFileName = 64,
   kTooManyFiles = 67,
-  kPermissionDenied = 70,     // a file held by another program
+  kPermissionDenied = 70,  // a file held by another program
   kDiskNotReady = 71,
   kDiskMediaError = 72,
   kRenameAcrossDisks = 74,

@@ -113,9 +113,7 @@ ErrorNumber ReadError(int err) {
   return ErrorNumber::kDeviceIoError;
 }
 
-ErrorNumber WriteError(int err) {
-  return DeviceError(err).value_or(ErrorNumber::kDeviceIoError);
-}
+ErrorNumber WriteError(int err) { return DeviceError(err).value_or(ErrorNumber::kDeviceIoError); }
 
 ErrorNumber LockError(int err) {
   switch (err) {

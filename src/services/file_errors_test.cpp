@@ -15,11 +15,11 @@ TEST(FileErrors, OpenForReading) {
     bool parent_exists;
     E expected;
   } cases[] = {
-      {ENOENT, true, E::kFileNotFound},      {ENOENT, false, E::kPathNotFound},
-      {ENOTDIR, true, E::kPathNotFound},     {ENAMETOOLONG, true, E::kBadFileName},
+      {ENOENT, true, E::kFileNotFound},        {ENOENT, false, E::kPathNotFound},
+      {ENOTDIR, true, E::kPathNotFound},       {ENAMETOOLONG, true, E::kBadFileName},
       {EACCES, true, E::kPathFileAccessError}, {EPERM, true, E::kPathFileAccessError},
       {EISDIR, true, E::kPathFileAccessError}, {ETXTBSY, true, E::kPermissionDenied},
-      {EAGAIN, true, E::kPermissionDenied},  {EMFILE, true, E::kFileNotFound},
+      {EAGAIN, true, E::kPermissionDenied},    {EMFILE, true, E::kFileNotFound},
       {EIO, true, E::kFileNotFound},
   };
   for (const auto& c : cases) {
@@ -33,11 +33,11 @@ TEST(FileErrors, OpenForWriting) {
     bool parent_exists;
     E expected;
   } cases[] = {
-      {ENOENT, false, E::kPathNotFound},       {ENOTDIR, true, E::kPathNotFound},
-      {ENAMETOOLONG, true, E::kBadFileName},   {EACCES, true, E::kPathFileAccessError},
-      {EROFS, true, E::kPathFileAccessError},  {EISDIR, true, E::kPathFileAccessError},
-      {EMFILE, true, E::kTooManyFiles},        {ENFILE, true, E::kTooManyFiles},
-      {ENOSPC, true, E::kTooManyFiles},        {EIO, true, E::kDeviceIoError},
+      {ENOENT, false, E::kPathNotFound},      {ENOTDIR, true, E::kPathNotFound},
+      {ENAMETOOLONG, true, E::kBadFileName},  {EACCES, true, E::kPathFileAccessError},
+      {EROFS, true, E::kPathFileAccessError}, {EISDIR, true, E::kPathFileAccessError},
+      {EMFILE, true, E::kTooManyFiles},       {ENFILE, true, E::kTooManyFiles},
+      {ENOSPC, true, E::kTooManyFiles},       {EIO, true, E::kDeviceIoError},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(OpenForWritingError(c.err, c.parent_exists), c.expected) << "errno " << c.err;

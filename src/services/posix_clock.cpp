@@ -27,8 +27,8 @@ PosixClock::PosixClock()
     : origin_seconds_(SecondsSinceMidnight()), origin_monotonic_(Monotonic()) {}
 
 double PosixClock::ClockSeconds() {
-  const double ticks = std::floor((origin_seconds_ + Monotonic() - origin_monotonic_) *
-                                  kTicksPerSecond);
+  const double ticks =
+      std::floor((origin_seconds_ + Monotonic() - origin_monotonic_) * kTicksPerSecond);
   return ticks / kTicksPerSecond;
 }
 

@@ -13,8 +13,8 @@ class PosixClock final : public Clock {
   void Sleep(double seconds) override;
 
  private:
-  double origin_seconds_;   // seconds since local midnight at the start
-  double origin_monotonic_; // the monotonic clock at the start
+  double origin_seconds_;    // seconds since local midnight at the start
+  double origin_monotonic_;  // the monotonic clock at the start
 };
 
 }  // namespace zelkam

@@ -55,10 +55,10 @@ class PosixInputFile final : public InputFile {
   std::optional<FileStamp> Stamp() override {
     struct stat st;
     if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                     static_cast<std::uint64_t>(st.st_size),
-                     static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                         st.st_mtim.tv_nsec};
+    return FileStamp{
+        static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+        static_cast<std::uint64_t>(st.st_size),
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
   void Seek(std::uint64_t offset) override {
     if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) Raise(ReadError(errno));
@@ -177,8 +177,7 @@ void PosixFiles::RenameFile(std::string_view old_name, std::string_view new_name
   if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
     const int err = errno;
     struct stat st;
-    Raise(RenameError(err, ::lstat(old_path.c_str(), &st) == 0,
-                      ParentDirectoryExists(new_path)));
+    Raise(RenameError(err, ::lstat(old_path.c_str(), &st) == 0, ParentDirectoryExists(new_path)));
   }
   SyncDirectoryOf(new_path);
 }

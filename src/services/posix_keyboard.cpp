@@ -21,9 +21,7 @@ PosixKeyboard::~PosixKeyboard() {
 }
 
 // A run in the background must not touch the terminal (it would be stopped for it).
-bool PosixKeyboard::CanWatch() const {
-  return tty_ >= 0 && ::tcgetpgrp(tty_) == ::getpgrp();
-}
+bool PosixKeyboard::CanWatch() const { return tty_ >= 0 && ::tcgetpgrp(tty_) == ::getpgrp(); }
 
 bool PosixKeyboard::Pause(double seconds) {
   if (!CanWatch() || !EnterKeyWatch(tty_)) {
@@ -33,9 +31,8 @@ bool PosixKeyboard::Pause(double seconds) {
   ::tcflush(tty_, TCIFLUSH);  // keys typed before the pause do not end it
 
   using SteadyClock = std::chrono::steady_clock;
-  const auto deadline =
-      SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
-                               std::chrono::duration<double>(seconds));
+  const auto deadline = SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(
+                                                 std::chrono::duration<double>(seconds));
   bool pressed = false;
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());

@@ -4,6 +4,8 @@
 
 namespace zelkam {
 
-std::unique_ptr<ToneSink> OpenSpeaker(Clock& clock) { return std::make_unique<TimedSilence>(clock); }
+std::unique_ptr<ToneSink> OpenSpeaker(Clock& clock) {
+  return std::make_unique<TimedSilence>(clock);
+}
 
 }  // namespace zelkam

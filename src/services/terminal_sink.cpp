@@ -10,8 +10,8 @@
 namespace zelkam {
 namespace {
 
-constexpr std::string_view kCsi = "\x1b[";          // control sequence introducer
-constexpr std::string_view kEraseDisplay = "2J";    // ED 2: the whole screen
+constexpr std::string_view kCsi = "\x1b[";        // control sequence introducer
+constexpr std::string_view kEraseDisplay = "2J";  // ED 2: the whole screen
 constexpr char kBell = '\a';
 
 // PC colour numbers run blue-green-cyan-red-..., ANSI's run red-green-yellow-blue-...
@@ -30,11 +30,10 @@ TerminalSink::~TerminalSink() { Flush(); }
 
 std::string TerminalSink::SgrFor(Attribute a) {
   const int fg = ForegroundOf(a);
-  const int fg_code = fg < 8 ? kSgrForeground + kAnsiColour[fg]
-                             : kSgrBrightForeground + kAnsiColour[fg - 8];
+  const int fg_code =
+      fg < 8 ? kSgrForeground + kAnsiColour[fg] : kSgrBrightForeground + kAnsiColour[fg - 8];
   const int bg_code = kSgrBackground + kAnsiColour[BackgroundOf(a)];
-  return std::string(kCsi) + "0;" + std::to_string(fg_code) + ";" + std::to_string(bg_code) +
-         "m";
+  return std::string(kCsi) + "0;" + std::to_string(fg_code) + ";" + std::to_string(bg_code) + "m";
 }
 
 void TerminalSink::Select(Attribute a) {

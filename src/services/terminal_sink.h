@@ -31,7 +31,7 @@ class TerminalSink final : public DisplaySink {
   int fd_;
   GlyphEncoding encoding_;
   std::string out_;
-  int row_ = 0;      // where the terminal's cursor is; 0 when unknown
+  int row_ = 0;  // where the terminal's cursor is; 0 when unknown
   int column_ = 0;
   int want_row_ = 1;  // where the model's cursor is
   int want_column_ = 1;

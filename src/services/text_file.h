@@ -49,8 +49,8 @@ class TextReader {
   InputFile& file() { return *file_; }
 
  private:
-  bool Fill();      // refills the buffer; false at the physical end
-  int PeekByte();   // the next byte with NULs dropped, or -1 at the end of the data
+  bool Fill();     // refills the buffer; false at the physical end
+  int PeekByte();  // the next byte with NULs dropped, or -1 at the end of the data
   void SkipByte() { ++pos_; }
 
   std::unique_ptr<InputFile> file_;

@@ -48,22 +48,26 @@ TEST_P(ReadLineTest, SplitsAsTheLineRulesSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadLineTest,
-    ::testing::Values(
-        LineCase{"empty file", "", {}},
-        LineCase{"CR LF", "A\r\n", {"A"}},
-        LineCase{"empty second line", "A\r\n\r\n", {"A", ""}},
-        LineCase{"no final line end", "A\r\nB", {"A", "B"}},
-        LineCase{"lone LF ends a line", "A\nB\n", {"A", "B"}},
-        LineCase{"lone CR ends a line", "A\rB\r", {"A", "B"}},
-        LineCase{"LF CR is two line ends", "A\n\rB", {"A", "", "B"}},
-        LineCase{"CR CR LF", "A\r\r\nB", {"A", "", "B"}},
-        LineCase{"NUL dropped", std::string("A\0B\r\n", 5), {"AB"}},
-        LineCase{"NUL before line end", std::string("A\0\r\n", 4), {"A"}},
-        LineCase{"byte 26 ends the data", "A\r\n\x1a" "B\r\n", {"A"}},
-        LineCase{"byte 26 mid-line", "AB\x1a" "C", {"AB"}},
-        LineCase{"byte 26 after CR", "A\r\x1a\n", {"A"}},
-        LineCase{"blanks and tabs kept", " \tA \r\n", {" \tA "}},
-        LineCase{"high bytes kept", "\x82\xdb\xff\r\n", {"\x82\xdb\xff"}}),
+    ::testing::Values(LineCase{"empty file", "", {}}, LineCase{"CR LF", "A\r\n", {"A"}},
+                      LineCase{"empty second line", "A\r\n\r\n", {"A", ""}},
+                      LineCase{"no final line end", "A\r\nB", {"A", "B"}},
+                      LineCase{"lone LF ends a line", "A\nB\n", {"A", "B"}},
+                      LineCase{"lone CR ends a line", "A\rB\r", {"A", "B"}},
+                      LineCase{"LF CR is two line ends", "A\n\rB", {"A", "", "B"}},
+                      LineCase{"CR CR LF", "A\r\r\nB", {"A", "", "B"}},
+                      LineCase{"NUL dropped", std::string("A\0B\r\n", 5), {"AB"}},
+                      LineCase{"NUL before line end", std::string("A\0\r\n", 4), {"A"}},
+                      LineCase{"byte 26 ends the data",
+                               "A\r\n\x1a"
+                               "B\r\n",
+                               {"A"}},
+                      LineCase{"byte 26 mid-line",
+                               "AB\x1a"
+                               "C",
+                               {"AB"}},
+                      LineCase{"byte 26 after CR", "A\r\x1a\n", {"A"}},
+                      LineCase{"blanks and tabs kept", " \tA \r\n", {" \tA "}},
+                      LineCase{"high bytes kept", "\x82\xdb\xff\r\n", {"\x82\xdb\xff"}}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ReadLine, AtEndRaisesInputPastEnd) {
@@ -126,15 +130,16 @@ constexpr auto kEnd = ErrorNumber::kInputPastEndOfFile;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadIntegerTest,
     ::testing::Values(IntegerCase{" 3 \r\n 7 \r\n", {3, 7}, kEnd},
-                      IntegerCase{"3 7\r\n", {3, 7}, kEnd},
-                      IntegerCase{"3,7", {3, 7}, kEnd},
+                      IntegerCase{"3 7\r\n", {3, 7}, kEnd}, IntegerCase{"3,7", {3, 7}, kEnd},
                       IntegerCase{"3\n7\n", {3, 7}, kEnd},
                       IntegerCase{"-5\r\n+2\r\n", {-5, 2}, kEnd},
                       IntegerCase{"0\r\n1\r\n", {0, 1}, kEnd},
                       IntegerCase{"2147483647 -2147483648", {2147483647, -2147483648}, kEnd},
-                      IntegerCase{"", {}, kEnd},
-                      IntegerCase{"   ", {}, kEnd},
-                      IntegerCase{"4\x1a" "5", {4}, kEnd},
+                      IntegerCase{"", {}, kEnd}, IntegerCase{"   ", {}, kEnd},
+                      IntegerCase{"4\x1a"
+                                  "5",
+                                  {4},
+                                  kEnd},
                       IntegerCase{"2147483648", {}, ErrorNumber::kOverflow},
                       IntegerCase{"-2147483649", {}, ErrorNumber::kOverflow},
                       IntegerCase{"3 x", {3}, ErrorNumber::kTypeMismatch},
@@ -145,9 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerCase{"\t3", {}, ErrorNumber::kTypeMismatch}));
 
 TEST(NumberText, SignDigitsTrailingBlank) {
-  const std::vector<std::pair<std::int64_t, std::string>> cases{
-      {0, " 0 "}, {3, " 3 "}, {500, " 500 "}, {-12, "-12 "},
-      {2147483647, " 2147483647 "}, {-2147483648LL, "-2147483648 "}};
+  const std::vector<std::pair<std::int64_t, std::string>> cases{{0, " 0 "},
+                                                                {3, " 3 "},
+                                                                {500, " 500 "},
+                                                                {-12, "-12 "},
+                                                                {2147483647, " 2147483647 "},
+                                                                {-2147483648LL, "-2147483648 "}};
   for (const auto& [n, text] : cases) EXPECT_EQ(NumberText(n), text);
 }
 

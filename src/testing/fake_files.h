@@ -30,8 +30,7 @@ class FakeFiles final : public Files {
   // The next `op` on `name` (on any name when `name` is empty), after `pass` such operations
   // went through, fails as if the system had answered `err`; `parent_exists` tells a missing
   // directory from a missing file for ENOENT.
-  void FailNext(FileOp op, int err, std::string name = {}, bool parent_exists = true,
-                int pass = 0);
+  void FailNext(FileOp op, int err, std::string name = {}, bool parent_exists = true, int pass = 0);
 
   // The next rename fails with `err`, telling the cause by whether the old name and the new
   // name's directory exist.
@@ -46,8 +45,7 @@ class FakeFiles final : public Files {
   int locks_held() const { return locks_held_; }
 
   std::unique_ptr<InputFile> OpenForReading(std::string_view name) override;
-  std::unique_ptr<OutputFile> OpenForWriting(std::string_view name,
-                                             Durability durability) override;
+  std::unique_ptr<OutputFile> OpenForWriting(std::string_view name, Durability durability) override;
   void RenameFile(std::string_view old_name, std::string_view new_name) override;
   bool Exists(std::string_view name) override;
   std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;

@@ -29,8 +29,8 @@ class FakeClock final : public Clock {
 class FakeKeyboard final : public Keyboard {
  public:
   struct PauseRecord {
-    double requested;   // seconds asked for
-    double waited;      // seconds it lasted
+    double requested;  // seconds asked for
+    double waited;     // seconds it lasted
     bool ended_by_key;
   };
 

@@ -105,9 +105,9 @@ TEST_F(EndToEnd, HelpAndVersionAreTheWholeCommandLineOnly) {
   // Anything else is read as a command line, as always.
   Options keys;
   keys.terminal = keys.press_keys = true;
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--HELPX"},
-                                               std::vector<std::string>{"-", "HELP"},
-                                               std::vector<std::string>{"--help", "-", "NS"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--HELPX"}, std::vector<std::string>{"-", "HELP"},
+        std::vector<std::string>{"--help", "-", "NS"}}) {
     const Outcome r = RunZelkam(dir.path(), args, keys);
     EXPECT_EQ(r.status, 1) << args[0];
     EXPECT_EQ(r.out, "");
