@@ -88,3 +88,15 @@ for mb in 10 100 1000; do
   kb=$(peak_kb "$bin" "C$mb.TXT" OUT - NS)
   python3 -c "print('| %d MB | %s ms | %s ms | %.2f | %s KiB |' % ($mb, '$ours', '$wc_ms', $ours / $wc_ms, '$kb'))"
 done
+
+echo
+echo "## The selected quote does not matter (1000 MB)"
+echo "| quote 1 | last quote |"
+echo "|---|---|"
+state=$(last_quote_state C1000.TXT)
+hyperfine -N --warmup 2 --runs 15 --export-json select.json \
+  --prepare "sh -c 'printf \" 0 \\r\\n 1 \\r\\n\" > zelkam.inf'" "$bin C1000.TXT OUT - NS" > /dev/null
+first=$(median_ms select.json)
+hyperfine -N --warmup 2 --runs 15 --export-json select.json \
+  --prepare "sh -c 'printf \"$state\" > zelkam.inf'" "$bin C1000.TXT OUT - NS" > /dev/null
+echo "| $first ms | $(median_ms select.json) ms |"

@@ -77,6 +77,7 @@ TEST(StartupChirp, SweepsWithClicksThenPausesThreeSeconds) {
     EXPECT_EQ(tones[2 * (p - 10)], (RecordingToneSink::Tone{p * 40.0, 0.1}));
     EXPECT_EQ(tones[2 * (p - 10) + 1], (RecordingToneSink::Tone{13000.0, 0.2}));
   }
+  EXPECT_EQ(fake.tones.drains(), std::vector<std::size_t>{62});  // all heard before the pause
   ASSERT_EQ(fake.keyboard.pauses().size(), 1u);
   EXPECT_EQ(fake.keyboard.pauses()[0].requested, 3);
   EXPECT_TRUE(fake.keyboard.pauses()[0].ended_by_key);

@@ -46,8 +46,6 @@ class TextReader {
   // integer, 6 for one outside the 32-bit range, 5 for a field over kMaxTextLength bytes.
   std::int32_t ReadInteger();
 
-  InputFile& file() { return *file_; }
-
  private:
   bool Fill();     // refills the buffer; false at the physical end
   int PeekByte();  // the next byte with NULs dropped, or -1 at the end of the data

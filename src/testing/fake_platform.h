@@ -56,13 +56,15 @@ class RecordingToneSink final : public ToneSink {
 
   explicit RecordingToneSink(FakeClock& clock) : clock_(clock) {}
   void PlayTone(double hertz, double ticks) override;
-  void Drain() override { ++drains_; }
+  void Drain() override { drains_.push_back(tones_.size()); }
   const std::vector<Tone>& tones() const { return tones_; }
+  // For each drain, how many tones had been played by then.
+  const std::vector<std::size_t>& drains() const { return drains_; }
 
  private:
   FakeClock& clock_;
   std::vector<Tone> tones_;
-  int drains_ = 0;
+  std::vector<std::size_t> drains_;
 };
 
 class RecordingReport final : public ErrorReport {
