@@ -145,12 +145,20 @@ void SeparatorScanner::EndLine(std::uint64_t end, const char* data) {
   open_line_byte_known_ = false;
 }
 
-// The one byte that is not NUL in a line of length 1 ending at `end`.
-char SeparatorScanner::OnlyByteOfLine(std::uint64_t end, const char* data) const {
+// The first byte that is not NUL in the part of the current line that lies in this block and
+// ends before `end`; NUL when there is none.
+char SeparatorScanner::LineByteInBlock(std::uint64_t end, const char* data) const {
   const std::uint64_t from = line_start_ > block_offset_ ? line_start_ : block_offset_;
   for (std::uint64_t at = from; at < end; ++at) {
     if (data[at - block_offset_] != kNul) return data[at - block_offset_];
   }
+  return kNul;
+}
+
+// The one byte that is not NUL in a line of length 1 ending at `end`.
+char SeparatorScanner::OnlyByteOfLine(std::uint64_t end, const char* data) const {
+  const char in_block = LineByteInBlock(end, data);
+  if (in_block != kNul) return in_block;
   return open_line_byte_known_ ? open_line_byte_ : kNul;
 }
 
@@ -158,12 +166,9 @@ char SeparatorScanner::OnlyByteOfLine(std::uint64_t end, const char* data) const
 void SeparatorScanner::NoteOpenLine(const char* data, std::size_t size) {
   const std::uint64_t end = block_offset_ + size;
   if (line_start_ >= end || end - line_start_ - line_nuls_ > 1) return;
-  const std::uint64_t from = line_start_ > block_offset_ ? line_start_ : block_offset_;
-  for (std::uint64_t at = from; at < end; ++at) {
-    if (data[at - block_offset_] != kNul) {
-      open_line_byte_ = data[at - block_offset_];
-      open_line_byte_known_ = true;
-    }
+  if (const char byte = LineByteInBlock(end, data); byte != kNul) {
+    open_line_byte_ = byte;
+    open_line_byte_known_ = true;
   }
 }
 

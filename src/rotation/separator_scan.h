@@ -39,6 +39,7 @@ class SeparatorScanner {
   bool OnControl(const char* data, std::size_t i);
   void ScanCleanBlock(const char* data, std::size_t i, std::uint64_t cr, std::uint64_t lf);
   void EndLine(std::uint64_t end, const char* data);
+  char LineByteInBlock(std::uint64_t end, const char* data) const;
   char OnlyByteOfLine(std::uint64_t end, const char* data) const;
   void NoteOpenLine(const char* data, std::size_t size);
   void CatchUp();

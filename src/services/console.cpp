@@ -61,9 +61,7 @@ void Console::Beep() {
 
 void Console::Flush() { sink_.Flush(); }
 
-Cell Console::CellAt(int row, int column) const {
-  return cells_[(row - 1) * kScreenColumns + (column - 1)];
-}
+Cell Console::CellAt(int row, int column) const { return cells_[Index(row, column)]; }
 
 std::string Console::RowText(int row) const {
   std::string text;

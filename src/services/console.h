@@ -92,7 +92,10 @@ class Console {
  private:
   void NewLine();
   void ScrollUp();
-  Cell& At(int row, int column) { return cells_[(row - 1) * kScreenColumns + (column - 1)]; }
+  static std::size_t Index(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+  }
+  Cell& At(int row, int column) { return cells_[Index(row, column)]; }
 
   DisplaySink& sink_;
   std::array<Cell, kScreenRows * kScreenColumns> cells_{};

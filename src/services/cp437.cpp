@@ -37,8 +37,6 @@ constexpr std::array<char16_t, 128> kHighGlyphs{
 constexpr unsigned char kDelete = 127;
 constexpr char kControlStandIn = '?';
 
-bool IsControl(unsigned char byte) { return byte < 0x20 || byte == kDelete; }
-
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -64,7 +62,7 @@ char32_t Cp437Glyph(unsigned char byte) {
 void AppendGlyph(std::string& out, unsigned char byte, GlyphEncoding encoding) {
   if (encoding == GlyphEncoding::kUtf8) {
     AppendUtf8(out, Cp437Glyph(byte));
-  } else if (IsControl(byte)) {
+  } else if (IsControlByte(byte)) {
     out += kControlStandIn;
   } else {
     out += static_cast<char>(byte);

@@ -12,6 +12,9 @@ namespace zelkam {
 // does not exist yet is created with the name as it stands.
 std::string ResolveName(std::string_view name);
 
+// The directory that holds `path`: "." for a bare name, "/" for one at the root.
+std::string DirectoryOf(const std::string& path);
+
 // True when the directory that would hold `path` exists.
 bool ParentDirectoryExists(const std::string& path);
 

@@ -11,6 +11,7 @@
 #include "services/failure.h"
 #include "services/file_errors.h"
 #include "services/name_resolution.h"
+#include "services/posix_io.h"
 
 namespace zelkam {
 namespace {
@@ -92,17 +93,7 @@ class PosixOutputFile final : public OutputFile {
 
  private:
   void WritePending() {
-    std::size_t done = 0;
-    while (done < pending_.size()) {
-      const ssize_t n = ::write(fd_.get(), pending_.data() + done, pending_.size() - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-      } else if (n == 0) {
-        Raise(ErrorNumber::kDiskFull);  // fewer bytes written than asked
-      } else if (errno != EINTR) {
-        Raise(WriteError(errno));
-      }
-    }
+    if (const int err = WriteAll(fd_.get(), pending_); err != 0) Raise(WriteError(err));
     pending_.clear();
   }
 
@@ -122,10 +113,7 @@ class PosixDirectoryLock final : public DirectoryLock {
 
 // Forces a directory's entries (a rename into it) to the medium.
 void SyncDirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  Descriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor fd(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return;  // the rename itself is done; nothing more can be forced
   // Some file systems cannot sync a directory (EINVAL); that is no failure of the rename.
   if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) Raise(WriteError(errno));

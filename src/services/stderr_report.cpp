@@ -2,8 +2,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
+
+#include "services/posix_io.h"
 
 namespace zelkam {
 
@@ -19,24 +20,14 @@ void StderrReport::Write(std::string_view text) {
   std::string line;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
+    if (IsControlByte(byte)) {
       AppendGlyph(line, byte, encoding_);
     } else {
       line += c;
     }
   }
   line += '\n';
-  std::size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;
-    }
-  }
+  WriteAll(STDERR_FILENO, line);  // nowhere left to report a failure of the report itself
 }
 
 }  // namespace zelkam

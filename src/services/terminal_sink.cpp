@@ -1,10 +1,8 @@
 #include "services/terminal_sink.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 
+#include "services/posix_io.h"
 #include "services/terminal.h"
 
 namespace zelkam {
@@ -74,17 +72,7 @@ void TerminalSink::Bell() { out_ += kBell; }
 
 void TerminalSink::Flush() {
   MoveTo(want_row_, want_column_);
-  std::size_t done = 0;
-  while (done < out_.size()) {
-    const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;  // the terminal is gone; the run goes on without a screen
-    }
-  }
+  WriteAll(fd_, out_);  // a terminal gone away: the run goes on without a screen
   out_.clear();
 }
 
