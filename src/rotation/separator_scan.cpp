@@ -6,17 +6,21 @@
 #include "rotation/separator_scan_blocks.h"
 #include "services/control_bytes.h"
 #include "services/failure.h"
+#include "services/page_buffer.h"
 #include "services/text_file.h"
 
 namespace zelkam {
 namespace {
 
-constexpr std::size_t kReadBlock = 32 * 1024;  // fits the cache: larger blocks copy slower
+constexpr std::size_t kReadBlock = 128 * 1024;  // fits the cache: larger blocks copy slower
 constexpr std::int64_t kLineEndLength = 2;     // the CR LF the extraction puts before a line
 constexpr std::uint64_t kNone = UINT64_MAX;
 
 struct BaselineMasks {
   static LineMasks Of(const char* p) { return LineMasksOf(p); }
+  static bool Plain(const char* p, std::uint64_t& cr_low, std::uint64_t& cr_high) {
+    return PlainLines128(p, cr_low, cr_high);
+  }
 };
 
 }  // namespace
@@ -197,14 +201,14 @@ QuoteFileMap MapQuoteFile(Files& files, std::string_view name) {
   std::unique_ptr<InputFile> file = files.OpenForReading(name);
   SeparatorScanner scanner;
   scanner.map().stamp = file->Stamp();
-  std::unique_ptr<char[]> buffer(new char[kReadBlock]);
+  PageBuffer buffer(kReadBlock);
   for (;;) {
-    const std::size_t n = file->Read(buffer.get(), kReadBlock);
+    const std::size_t n = file->Read(buffer.data(), kReadBlock);
     if (n == 0) {
       scanner.Finish();
       break;
     }
-    if (!scanner.Feed(buffer.get(), n)) break;
+    if (!scanner.Feed(buffer.data(), n)) break;
   }
   return std::move(scanner.map());
 }

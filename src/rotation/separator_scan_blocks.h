@@ -14,6 +14,7 @@ namespace zelkam {
 template <typename Masks>
 bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_t& done) {
   constexpr std::size_t kBlock = 64;
+  constexpr std::size_t kSuperblock = 128;
   constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
   // The state the ordinary block touches lives in locals, written back around every call out.
   std::uint64_t line_start = line_start_;
@@ -30,6 +31,25 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
   };
   std::size_t i = 0;
   for (; i + kBlock <= size; i += kBlock) {
+    // Runs of ordinary text go a superblock at a time while nothing in them needs a look: the
+    // line that reaches into the superblock is long enough to be no separator and short enough
+    // to stay within the limit wherever it ends, and `Masks::Plain` finds every later line long
+    // enough and every line end a CR LF pair inside. The superblock looks two bytes back.
+    while (!unusual && i >= 2 && i + kSuperblock <= size) {
+      const std::uint64_t base = block_offset_ + i;
+      if (line_start + 2 > base || base + kSuperblock - 1 - line_start > kMaxTextLength) break;
+      std::uint64_t cr_low = 0;
+      std::uint64_t cr_high = 0;
+      if (!Masks::Plain(data + i, cr_low, cr_high)) break;
+      const std::uint64_t last_cr =
+          cr_high != 0 ? 127 - static_cast<std::uint64_t>(__builtin_clzll(cr_high))
+                       : 63 - static_cast<std::uint64_t>(__builtin_clzll(cr_low | 1));
+      const bool any_cr = (cr_low | cr_high) != 0;
+      line_start = any_cr ? base + last_cr + 2 : line_start;
+      open_line_byte_known = open_line_byte_known && !any_cr;
+      i += kSuperblock;
+    }
+    if (i + kBlock > size) break;
     const LineMasks m = Masks::Of(data + i);
     // A clean block holds no control byte but CR LF pairs, each pair inside the block: the
     // common case. Its lines need a closer look only when one could be a separator (the first

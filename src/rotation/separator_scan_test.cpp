@@ -89,6 +89,33 @@ std::string RandomBytes(std::mt19937& rng, std::size_t size, bool dense) {
   return out;
 }
 
+// CR LF text of ordinary lines with, now and then, something that needs a closer look: a
+// separator, a short line, a NUL, a lone CR or LF, a CR NUL LF, a tab, rarely a byte 26 or a
+// line near the text limit. Most of it is plain text, long runs of it.
+std::string MostlyPlainText(std::mt19937& rng, std::size_t size) {
+  static const std::string kFaults[] = {"!",  "",   "x",        std::string("a\0b", 3),
+                                        "\r", "\n", "\t\t", "!!"};
+  std::uniform_int_distribution<int> pick(0, 999);
+  std::uniform_int_distribution<int> byte(32, 255);
+  std::string out;
+  while (out.size() < size) {
+    const int r = pick(rng);
+    if (r < 60) {
+      out += kFaults[r % 8];
+    } else if (r < 62) {
+      out += "\r" + std::string(1, '\0');  // CR NUL LF: the NUL is dropped inside the line end
+    } else if (r == 62 && pick(rng) < 100) {
+      out += '\x1a';
+    } else if (r == 63) {
+      out += std::string(kMaxTextLength - 2 + static_cast<std::size_t>(pick(rng) % 5), 'L');
+    } else {
+      for (int n = 2 + pick(rng) % 120; n > 0; --n) out += static_cast<char>(byte(rng));
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
 // Feeds the scanner in pieces whose sizes come from `sizes`, cycling.
 std::optional<QuoteFileMap> Scan(const std::string& bytes, const std::vector<std::size_t>& sizes,
                                  SeparatorScanner::Kernel kernel) {
@@ -128,7 +155,9 @@ void CheckAgainstPlain(const std::string& bytes, std::mt19937& rng) {
 
   // The counting pass, fed in random pieces and at every split of small buffers.
   std::uniform_int_distribution<std::size_t> piece(1, 300);
-  std::vector<std::vector<std::size_t>> splits{{bytes.size() + 1}, {1}, {piece(rng), piece(rng)}};
+  std::uniform_int_distribution<std::size_t> large_piece(130, 5000);
+  std::vector<std::vector<std::size_t>> splits{
+      {bytes.size() + 1}, {1}, {piece(rng), piece(rng)}, {large_piece(rng), large_piece(rng)}};
   for (std::size_t split = 1; bytes.size() <= 300 && split < bytes.size(); ++split) {
     splits.push_back({split, bytes.size()});
   }
@@ -179,6 +208,15 @@ TEST(SeparatorScan, MatchesThePlainRulesOnRandomBuffers) {
   for (int round = 0; round < 400; ++round) {
     const bool dense = round % 2 == 0;
     CheckAgainstPlain(RandomBytes(rng, round % 10 == 9 ? large(rng) : small(rng), dense), rng);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(SeparatorScan, MatchesThePlainRulesOnMostlyPlainText) {
+  std::mt19937 rng(4);
+  std::uniform_int_distribution<std::size_t> size(200, 40000);
+  for (int round = 0; round < 120; ++round) {
+    CheckAgainstPlain(MostlyPlainText(rng, size(rng)), rng);
     if (::testing::Test::HasFailure()) return;
   }
 }

@@ -23,10 +23,14 @@ double SecondsSinceMidnight() {
 
 }  // namespace
 
-PosixClock::PosixClock()
-    : origin_seconds_(SecondsSinceMidnight()), origin_monotonic_(Monotonic()) {}
-
+// The time of day is read at the first reading, not at start-up: a run that never looks at the
+// clock never loads the time zone.
 double PosixClock::ClockSeconds() {
+  if (!started_) {
+    origin_seconds_ = SecondsSinceMidnight();
+    origin_monotonic_ = Monotonic();
+    started_ = true;
+  }
   const double ticks =
       std::floor((origin_seconds_ + Monotonic() - origin_monotonic_) * kTicksPerSecond);
   return ticks / kTicksPerSecond;

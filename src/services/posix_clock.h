@@ -7,14 +7,14 @@ namespace zelkam {
 
 class PosixClock final : public Clock {
  public:
-  PosixClock();
-  // Seconds since midnight when the run started, plus the monotonic time since, in whole ticks.
+  // Seconds since midnight at the first reading, plus the monotonic time since, in whole ticks.
   double ClockSeconds() override;
   void Sleep(double seconds) override;
 
  private:
-  double origin_seconds_;    // seconds since local midnight at the start
-  double origin_monotonic_;  // the monotonic clock at the start
+  bool started_ = false;
+  double origin_seconds_ = 0;    // seconds since local midnight at the first reading
+  double origin_monotonic_ = 0;  // the monotonic clock then
 };
 
 }  // namespace zelkam

@@ -12,16 +12,16 @@
 
 namespace zelkam {
 
-PosixKeyboard::PosixKeyboard(Clock& clock)
-    : clock_(clock), tty_(::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
-
 PosixKeyboard::~PosixKeyboard() {
   LeaveKeyWatch();
   if (tty_ >= 0) ::close(tty_);
 }
 
 // A run in the background must not touch the terminal (it would be stopped for it).
-bool PosixKeyboard::CanWatch() const { return tty_ >= 0 && ::tcgetpgrp(tty_) == ::getpgrp(); }
+bool PosixKeyboard::CanWatch() {
+  if (tty_ == kNotOpened) tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  return tty_ >= 0 && ::tcgetpgrp(tty_) == ::getpgrp();
+}
 
 bool PosixKeyboard::Pause(double seconds) {
   if (!CanWatch() || !EnterKeyWatch(tty_)) {

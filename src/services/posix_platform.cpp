@@ -17,14 +17,16 @@
 namespace zelkam {
 namespace {
 
+// Only the character type is taken from the environment: it is all the program asks of the
+// locale (loading every category would cost a short run a dozen file reads).
 GlyphEncoding LocaleEncoding() {
-  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_CTYPE, "");
   return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0 ? GlyphEncoding::kUtf8
                                                            : GlyphEncoding::kRaw;
 }
 
-std::unique_ptr<DisplaySink> MakeSink(bool on_terminal, GlyphEncoding encoding) {
-  if (on_terminal) return std::make_unique<TerminalSink>(STDOUT_FILENO, encoding);
+std::unique_ptr<DisplaySink> MakeSink(bool on_terminal) {
+  if (on_terminal) return std::make_unique<TerminalSink>(STDOUT_FILENO, LocaleEncoding());
   return std::make_unique<NullDisplaySink>();
 }
 
@@ -32,12 +34,12 @@ std::unique_ptr<DisplaySink> MakeSink(bool on_terminal, GlyphEncoding encoding) 
 
 // Members are destroyed in reverse order: the guard goes last, after the screen is flushed.
 struct PosixPlatform::Parts {
-  Parts(bool on_terminal, GlyphEncoding encoding)
-      : sink(MakeSink(on_terminal, encoding)),
+  explicit Parts(bool on_terminal)
+      : sink(MakeSink(on_terminal)),
         console(*sink),
         keyboard(clock),
         tones(OpenSpeaker(clock)),
-        report(!on_terminal, encoding),
+        report(!on_terminal, LocaleEncoding),
         platform{files, console, keyboard, clock, *tones, report} {}
 
   TerminalGuard guard;
@@ -52,7 +54,7 @@ struct PosixPlatform::Parts {
 };
 
 PosixPlatform::PosixPlatform()
-    : parts_(std::make_unique<Parts>(::isatty(STDOUT_FILENO) == 1, LocaleEncoding())) {}
+    : parts_(std::make_unique<Parts>(::isatty(STDOUT_FILENO) == 1)) {}
 
 PosixPlatform::~PosixPlatform() = default;
 

@@ -9,7 +9,8 @@ namespace zelkam {
 
 class PosixPlatform {
  public:
-  // Reads the locale, looks at whether standard output is a terminal, and builds the services:
+  // Looks at whether standard output is a terminal (a terminal screen reads the locale's
+  // character type at once, the error report when it first writes), and builds the services:
   // a terminal screen or none, the keyboard of the controlling terminal, the file layer, the
   // clock, the speaker and the error report.
   PosixPlatform();

@@ -17,11 +17,12 @@ void StderrReport::Fatal(std::string_view text) { Write(text); }
 void StderrReport::Write(std::string_view text) {
   // Control bytes (from the command line) show as glyphs, so the log cannot steer a terminal
   // that displays it; all other bytes, a UTF-8 file name say, pass unchanged.
+  if (!known_encoding_) known_encoding_ = encoding_();
   std::string line;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (IsControlByte(byte)) {
-      AppendGlyph(line, byte, encoding_);
+      AppendGlyph(line, byte, *known_encoding_);
     } else {
       line += c;
     }

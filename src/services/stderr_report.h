@@ -2,6 +2,8 @@
 // (a pipe, cron, a service): the job's log then shows the failure.
 #pragma once
 
+#include <optional>
+
 #include "services/cp437.h"
 #include "services/error_report.h"
 
@@ -9,8 +11,9 @@ namespace zelkam {
 
 class StderrReport final : public ErrorReport {
  public:
-  // `copy_lines`: whether Line writes at all (Fatal always does).
-  StderrReport(bool copy_lines, GlyphEncoding encoding)
+  // `copy_lines`: whether Line writes at all (Fatal always does). `encoding` tells how glyphs
+  // are shown; it is asked once, at the first line written, since asking the locale costs.
+  StderrReport(bool copy_lines, GlyphEncoding (*encoding)())
       : copy_lines_(copy_lines), encoding_(encoding) {}
   void Line(std::string_view text) override;
   void Fatal(std::string_view text) override;
@@ -19,7 +22,8 @@ class StderrReport final : public ErrorReport {
   void Write(std::string_view text);
 
   bool copy_lines_;
-  GlyphEncoding encoding_;
+  GlyphEncoding (*encoding_)();
+  std::optional<GlyphEncoding> known_encoding_;
 };
 
 }  // namespace zelkam

@@ -24,14 +24,14 @@ std::string NumberText(std::int64_t n) {
 }
 
 TextReader::TextReader(std::unique_ptr<InputFile> file, std::uint64_t offset)
-    : file_(std::move(file)), buffer_(new char[kBufferSize]) {
+    : file_(std::move(file)), buffer_(kBufferSize) {
   if (offset != 0) file_->Seek(offset);
 }
 
 bool TextReader::Fill() {
   if (ended_) return false;
   pos_ = 0;
-  len_ = file_->Read(buffer_.get(), kBufferSize);
+  len_ = file_->Read(buffer_.data(), kBufferSize);
   if (len_ == 0) ended_ = true;
   return len_ != 0;
 }
@@ -57,8 +57,8 @@ void TextReader::ReadLine(std::string& line) {
   if (AtEnd()) Raise(ErrorNumber::kInputPastEndOfFile);
   for (;;) {
     // Copy the run of ordinary bytes up to the next byte that matters.
-    const char* begin = buffer_.get() + pos_;
-    const char* end = buffer_.get() + len_;
+    const char* begin = buffer_.data() + pos_;
+    const char* end = buffer_.data() + len_;
     const char* stop = FindLineControl(begin, end);
     const std::size_t run = static_cast<std::size_t>(stop - begin);
     if (line.size() + run > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "services/files.h"
+#include "services/page_buffer.h"
 #include "services/text_limit.h"
 
 namespace zelkam {
@@ -52,7 +53,7 @@ class TextReader {
   void SkipByte() { ++pos_; }
 
   std::unique_ptr<InputFile> file_;
-  std::unique_ptr<char[]> buffer_;
+  PageBuffer buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool ended_ = false;  // the physical end or a byte 26 was reached
