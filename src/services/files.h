@@ -63,7 +63,8 @@ class DirectoryLock {
 };
 
 enum class Durability {
-  kPlain,    // created or emptied in place
+  kPlain,    // created, or written over in place: at Close (or when abandoned) it holds exactly
+             // the bytes written, as if emptied at the open
   kDurable,  // any entry of that name is removed first (a planted link is replaced, never
              // followed), the file is created afresh, Close forces it to the medium, and a
              // file that could not be written whole is removed again

@@ -69,10 +69,22 @@ class PosixInputFile final : public InputFile {
   Descriptor fd_;
 };
 
+// A plain file is written over its old bytes, and whatever of them lies past the new end is cut
+// off when the file is closed or abandoned: it then holds what was written and nothing else,
+// as if it had been emptied at the open. Emptying it at the open would free its blocks and
+// allocate new ones for every run, which costs far more than the writing (on a file system that
+// discards freed blocks, most of a short run).
 class PosixOutputFile final : public OutputFile {
  public:
   PosixOutputFile(int fd, Durability durability, std::string path)
-      : fd_(fd), durability_(durability), path_(std::move(path)) {}
+      : fd_(fd), durability_(durability), path_(std::move(path)) {
+    struct stat st;
+    cut_at_end_ = durability_ == Durability::kPlain && ::fstat(fd, &st) == 0 &&
+                  S_ISREG(st.st_mode) && st.st_size > 0;
+  }
+  ~PosixOutputFile() override {
+    if (fd_.get() >= 0) CutOldBytes();  // abandoned by a failing stage: no old bytes stay
+  }
 
   void Write(std::string_view bytes) override {
     pending_ += bytes;
@@ -82,6 +94,7 @@ class PosixOutputFile final : public OutputFile {
   void Close() override {
     try {
       WritePending();
+      if (const int err = CutOldBytes(); err != 0) Raise(WriteError(err));
       if (durability_ == Durability::kDurable && ::fsync(fd_.get()) != 0) Raise(WriteError(errno));
       if (const int err = fd_.Reset(); err != 0) Raise(WriteError(err));
     } catch (const Failure&) {
@@ -93,14 +106,32 @@ class PosixOutputFile final : public OutputFile {
 
  private:
   void WritePending() {
-    if (const int err = WriteAll(fd_.get(), pending_); err != 0) Raise(WriteError(err));
+    const int err = WriteAll(fd_.get(), pending_);
+    // What a failed write left is not known: the file ends where the bytes known written end.
+    if (err != 0) {
+      CutOldBytes();
+      Raise(WriteError(err));
+    }
+    written_ += pending_.size();
     pending_.clear();
+  }
+
+  // Returns ftruncate's errno, 0 on success or when there is nothing to cut.
+  int CutOldBytes() {
+    if (!cut_at_end_) return 0;
+    cut_at_end_ = false;
+    while (::ftruncate(fd_.get(), static_cast<off_t>(written_)) != 0) {
+      if (errno != EINTR) return errno;
+    }
+    return 0;
   }
 
   Descriptor fd_;
   Durability durability_;
   std::string path_;
   std::string pending_;
+  std::uint64_t written_ = 0;  // bytes known to be in the file from its start
+  bool cut_at_end_ = false;    // an old regular file whose bytes past written_ must go
 };
 
 class PosixDirectoryLock final : public DirectoryLock {
@@ -146,8 +177,6 @@ std::unique_ptr<OutputFile> PosixFiles::OpenForWriting(std::string_view name,
       Raise(OpenForWritingError(errno, ParentDirectoryExists(path)));
     }
     flags |= O_EXCL | O_NOFOLLOW;
-  } else {
-    flags |= O_TRUNC;
   }
   int fd;
   do {

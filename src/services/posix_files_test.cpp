@@ -91,6 +91,36 @@ TEST_F(PosixFilesTest, NewFilesAreCreatedWithTheNameAsItStands) {
   EXPECT_FALSE(fs::exists("sub/TODAY.ANS"));
 }
 
+TEST_F(PosixFilesTest, PlainFilesHoldExactlyWhatWasWritten) {
+  const std::string longer(100000, 'o');
+  struct Case {
+    std::string old_bytes, written;
+    bool closed;
+  } cases[] = {
+      {longer, "short", true},                    // the old tail goes
+      {"old", std::string(70000, 'n'), true},     // longer than the old file, over a chunk
+      {longer, std::string(70000, 'n'), false},   // abandoned: the chunk that went out stays
+      {longer, "pending only", false},            // abandoned before any write: empty
+      {"", "into an empty file", true},
+  };
+  for (const Case& c : cases) {
+    Write("OUT.ASC", c.old_bytes);
+    {
+      auto file = files_.OpenForWriting("OUT.ASC", Durability::kPlain);
+      file->Write(c.written);
+      if (c.closed) file->Close();
+    }
+    const std::string expected = c.closed || c.written.size() >= 65536 ? c.written : "";
+    EXPECT_EQ(Read("OUT.ASC"), expected) << c.written.size() << " bytes over "
+                                         << c.old_bytes.size();
+  }
+  // A name that is no regular file (here a link to the null device) is written, not cut.
+  fs::create_symlink("/dev/null", "NULL.ASC");
+  auto null = files_.OpenForWriting("NULL.ASC", Durability::kPlain);
+  null->Write("x");
+  EXPECT_NO_THROW(null->Close());
+}
+
 TEST_F(PosixFilesTest, OpenFailuresRaiseTheirNumbers) {
   fs::create_directory("adir");
   EXPECT_EQ(ErrorOf([&] { files_.OpenForReading(""); }), ErrorNumber::kBadFileNameOrNumber);
