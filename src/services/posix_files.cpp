@@ -79,8 +79,9 @@ class PosixOutputFile final : public OutputFile {
   PosixOutputFile(int fd, Durability durability, std::string path)
       : fd_(fd), durability_(durability), path_(std::move(path)) {
     struct stat st;
-    cut_at_end_ = durability_ == Durability::kPlain && ::fstat(fd, &st) == 0 &&
-                  S_ISREG(st.st_mode) && st.st_size > 0;
+    if (durability_ == Durability::kPlain && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      old_size_ = static_cast<std::uint64_t>(st.st_size);
+    }
   }
   ~PosixOutputFile() override {
     if (fd_.get() >= 0) CutOldBytes();  // abandoned by a failing stage: no old bytes stay
@@ -118,8 +119,8 @@ class PosixOutputFile final : public OutputFile {
 
   // Returns ftruncate's errno, 0 on success or when there is nothing to cut.
   int CutOldBytes() {
-    if (!cut_at_end_) return 0;
-    cut_at_end_ = false;
+    if (written_ >= old_size_) return 0;  // written over all of them
+    old_size_ = 0;
     while (::ftruncate(fd_.get(), static_cast<off_t>(written_)) != 0) {
       if (errno != EINTR) return errno;
     }
@@ -130,8 +131,8 @@ class PosixOutputFile final : public OutputFile {
   Durability durability_;
   std::string path_;
   std::string pending_;
-  std::uint64_t written_ = 0;  // bytes known to be in the file from its start
-  bool cut_at_end_ = false;    // an old regular file whose bytes past written_ must go
+  std::uint64_t written_ = 0;   // bytes known to be in the file from its start
+  std::uint64_t old_size_ = 0;  // of an old regular file, whose bytes past written_ must go
 };
 
 class PosixDirectoryLock final : public DirectoryLock {
