@@ -6,6 +6,7 @@
 #include <string>
 
 #include "rotation/separator_scan.h"
+#include "services/page_buffer.h"
 #include "services/text_file.h"
 #include "testing/fake_files.h"
 
@@ -50,11 +51,11 @@ std::string ControlHeavy() {
   return out;
 }
 
-// The counting pass as the program runs it: each piece is copied into a small buffer first,
+// The counting pass as the program runs it: each piece is copied into the read buffer first,
 // as read() does, and scanned there.
 void Count(benchmark::State& state, const std::string& data) {
-  constexpr std::size_t kPiece = 32 * 1024;
-  std::string buffer(kPiece, '\0');
+  constexpr std::size_t kPiece = SeparatorScanner::kReadSize;
+  PageBuffer buffer(kPiece);
   for (auto _ : state) {
     SeparatorScanner scanner;
     for (std::size_t pos = 0; pos < data.size(); pos += kPiece) {
@@ -70,13 +71,13 @@ void Count(benchmark::State& state, const std::string& data) {
 
 // The scan alone, over one piece that stays in the cache.
 void CountHot(benchmark::State& state, const std::string& data) {
-  constexpr std::size_t kPiece = 32 * 1024;
+  constexpr std::size_t kPiece = SeparatorScanner::kReadSize;
   for (auto _ : state) {
     SeparatorScanner scanner;
-    for (int n = 0; n < 64; ++n) scanner.Feed(data.data(), kPiece);
+    for (int n = 0; n < 16; ++n) scanner.Feed(data.data(), kPiece);
     benchmark::DoNotOptimize(scanner.map().separators);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 64 * kPiece));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 16 * kPiece));
 }
 
 void ReadLines(benchmark::State& state, const std::string& data) {

@@ -12,7 +12,6 @@
 namespace zelkam {
 namespace {
 
-constexpr std::size_t kReadBlock = 128 * 1024;  // fits the cache: larger blocks copy slower
 constexpr std::int64_t kLineEndLength = 2;     // the CR LF the extraction puts before a line
 constexpr std::uint64_t kNone = UINT64_MAX;
 
@@ -201,9 +200,9 @@ QuoteFileMap MapQuoteFile(Files& files, std::string_view name) {
   std::unique_ptr<InputFile> file = files.OpenForReading(name);
   SeparatorScanner scanner;
   scanner.map().stamp = file->Stamp();
-  PageBuffer buffer(kReadBlock);
+  PageBuffer buffer(SeparatorScanner::kReadSize);
   for (;;) {
-    const std::size_t n = file->Read(buffer.data(), kReadBlock);
+    const std::size_t n = file->Read(buffer.data(), SeparatorScanner::kReadSize);
     if (n == 0) {
       scanner.Finish();
       break;

@@ -12,6 +12,10 @@ namespace zelkam {
 
 class SeparatorScanner {
  public:
+  // MapQuoteFile reads the file in pieces of this size, into a page-aligned buffer: small enough
+  // to stay in the processor's cache while it is scanned, large enough that the system calls
+  // cost little.
+  static constexpr std::size_t kReadSize = 128 * 1024;
   // At most this many checkpoints are kept; past it every other one goes and the stride doubles.
   static constexpr std::size_t kMaxCheckpoints = 4096;
 
