@@ -35,19 +35,22 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
     // line that reaches into the superblock is long enough to be no separator and short enough
     // to stay within the limit wherever it ends, and `Masks::Plain` finds every later line long
     // enough and every line end a CR LF pair inside. The superblock looks two bytes back.
-    while (!unusual && i >= 2 && i + kSuperblock <= size) {
-      const std::uint64_t base = block_offset_ + i;
-      if (line_start + 2 > base || base + kSuperblock - 1 - line_start > kMaxTextLength) break;
-      std::uint64_t cr_low = 0;
-      std::uint64_t cr_high = 0;
-      if (!Masks::Plain(data + i, cr_low, cr_high)) break;
-      const std::uint64_t last_cr =
-          cr_high != 0 ? 127 - static_cast<std::uint64_t>(__builtin_clzll(cr_high))
-                       : 63 - static_cast<std::uint64_t>(__builtin_clzll(cr_low | 1));
-      const bool any_cr = (cr_low | cr_high) != 0;
-      line_start = any_cr ? base + last_cr + 2 : line_start;
-      open_line_byte_known = open_line_byte_known && !any_cr;
-      i += kSuperblock;
+    if (!unusual && i >= 2) {
+      for (std::uint64_t base = block_offset_ + i; i + kSuperblock <= size;
+           i += kSuperblock, base += kSuperblock) {
+        // At least 2 bytes of the line before the superblock, and room for all of it (a line
+        // start past `base` wraps around and fails too).
+        if (base - line_start - 2 > kMaxTextLength - kSuperblock - 1) break;
+        std::uint64_t cr_low = 0;
+        std::uint64_t cr_high = 0;
+        if (!Masks::Plain(data + i, cr_low, cr_high)) break;
+        const std::uint64_t last_cr =
+            cr_high != 0 ? 127 - static_cast<std::uint64_t>(__builtin_clzll(cr_high))
+                         : 63 - static_cast<std::uint64_t>(__builtin_clzll(cr_low | 1));
+        const bool any_cr = (cr_low | cr_high) != 0;
+        line_start = any_cr ? base + last_cr + 2 : line_start;
+        open_line_byte_known = open_line_byte_known && !any_cr;
+      }
     }
     if (i + kBlock > size) break;
     const LineMasks m = Masks::Of(data + i);

@@ -17,10 +17,11 @@ inline constexpr unsigned char kHighestControl = 26;
 
 // In 128 bytes of CR LF pairs (CR bits in two halves), whether a line of fewer than two bytes
 // ends there after a line that began in them: a CR two or three bytes after another CR. Also
-// true for a CR in the last byte, whose LF lies outside.
+// true for a CR in the last byte, whose LF lies outside. Since CRs of pairs lie at least two
+// bytes apart, a multiple of 12 is the bits two and three places up, with no carry.
 inline bool ShortLineIn(std::uint64_t cr_low, std::uint64_t cr_high) {
-  const std::uint64_t near_low = cr_low << 2 | cr_low << 3;
-  const std::uint64_t near_high = cr_high << 2 | cr_high << 3 | cr_low >> 62 | cr_low >> 61;
+  const std::uint64_t near_low = cr_low * 12;
+  const std::uint64_t near_high = cr_high * 12 | cr_low >> 62 | cr_low >> 61;
   return ((cr_low & near_low) | (cr_high & near_high) | (cr_high >> 63)) != 0;
 }
 
