@@ -7,6 +7,22 @@
 namespace zelkam {
 namespace {
 
+// Byte-wise operations on 32-byte vectors, for PlainLinesOf.
+struct Avx2Lanes {
+  using Vector = __m256i;
+  static constexpr std::size_t kWidth = 32;
+  static Vector Load(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  static Vector Broadcast(char c) { return _mm256_set1_epi8(c); }
+  static Vector Equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
+  static Vector Or(Vector a, Vector b) { return _mm256_or_si256(a, b); }
+  static Vector And(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+  static Vector Xor(Vector a, Vector b) { return _mm256_xor_si256(a, b); }
+  static Vector Min(Vector a, Vector b) { return _mm256_min_epu8(a, b); }
+  static bool None(Vector v) { return _mm256_testz_si256(v, v) != 0; }
+};
+
 struct Avx2Masks {
   static LineMasks Of(const char* p) {
     const __m256i highest = _mm256_set1_epi8(kHighestControl);
@@ -24,36 +40,25 @@ struct Avx2Masks {
             bits(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(hi, lf))};
   }
 
-  // As PlainLines128, 32 bytes a compare.
-  static bool Plain(const char* p, std::uint64_t& cr_low, std::uint64_t& cr_high) {
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i lf = _mm256_set1_epi8('\n');
-    // CR and LF bytes are raised to 255, so that the least byte left tells whether any other
-    // control byte is there; a LF must follow a CR and a CR precede a LF.
-    __m256i least = _mm256_set1_epi8(-1);
-    __m256i unpaired = _mm256_setzero_si256();
-    const auto look = [&](const char* q, __m256i after_cr_mask) {
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-      const __m256i back1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q - 1));
-      const __m256i is_cr = _mm256_cmpeq_epi8(v, cr);
-      const __m256i is_lf = _mm256_cmpeq_epi8(v, lf);
-      const __m256i after_cr = _mm256_and_si256(_mm256_cmpeq_epi8(back1, cr), after_cr_mask);
-      least = _mm256_min_epu8(least, _mm256_or_si256(v, _mm256_or_si256(is_cr, is_lf)));
-      unpaired = _mm256_or_si256(unpaired, _mm256_xor_si256(is_lf, after_cr));
-      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(is_cr)));
-    };
-    const __m256i all = _mm256_set1_epi8(-1);
-    // p[-1] is outside: a LF at p[0] never counts as after a CR.
-    const __m256i not_first = _mm256_set_epi64x(-1, -1, -1, ~std::int64_t{0xFF});
-    cr_low = look(p, not_first) | look(p + 32, all) << 32;
-    cr_high = look(p + 64, all) | look(p + 96, all) << 32;
-    const __m256i control =
-        _mm256_cmpeq_epi8(_mm256_min_epu8(least, _mm256_set1_epi8(kHighestControl)), least);
-    return _mm256_testz_si256(_mm256_or_si256(control, unpaired),
-                              _mm256_or_si256(control, unpaired)) != 0 &&
-           !ShortLineIn(cr_low, cr_high);
+  static bool Plain(const char* p, bool& any_cr) {
+    return PlainLinesOf<Avx2Lanes>(p, any_cr, kHighestControl);
   }
 
+  // The offset of the last CR in the 128 bytes at p, which hold one.
+  static std::size_t LastCr(const char* p) {
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const auto bits = [&](const char* q) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                 _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), cr)))) |
+             static_cast<std::uint64_t>(
+                 static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32)), cr))))
+                 << 32;
+    };
+    const std::uint64_t high = bits(p + 64);
+    if (high != 0) return 127 - static_cast<std::size_t>(__builtin_clzll(high));
+    return 63 - static_cast<std::size_t>(__builtin_clzll(bits(p)));
+  }
 };
 
 }  // namespace

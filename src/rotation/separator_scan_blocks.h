@@ -31,25 +31,26 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
   };
   std::size_t i = 0;
   for (; i + kBlock <= size; i += kBlock) {
-    // Runs of ordinary text go a superblock at a time while nothing in them needs a look: the
-    // line that reaches into the superblock is long enough to be no separator and short enough
-    // to stay within the limit wherever it ends, and `Masks::Plain` finds every later line long
-    // enough and every line end a CR LF pair inside. The superblock looks two bytes back.
-    if (!unusual && i >= 2) {
-      for (std::uint64_t base = block_offset_ + i; i + kSuperblock <= size;
-           i += kSuperblock, base += kSuperblock) {
-        // At least 2 bytes of the line before the superblock, and room for all of it (a line
-        // start past `base` wraps around and fails too).
-        if (base - line_start - 2 > kMaxTextLength - kSuperblock - 1) break;
-        std::uint64_t cr_low = 0;
-        std::uint64_t cr_high = 0;
-        if (!Masks::Plain(data + i, cr_low, cr_high)) break;
-        const std::uint64_t last_cr =
-            cr_high != 0 ? 127 - static_cast<std::uint64_t>(__builtin_clzll(cr_high))
-                         : 63 - static_cast<std::uint64_t>(__builtin_clzll(cr_low | 1));
-        const bool any_cr = (cr_low | cr_high) != 0;
-        line_start = any_cr ? base + last_cr + 2 : line_start;
-        open_line_byte_known = open_line_byte_known && !any_cr;
+    // Runs of ordinary text go a superblock at a time while nothing in them needs a look:
+    // `Masks::Plain` finds every line end in them a CR LF pair inside and every line that ends
+    // there, looking two bytes back, at least two bytes long. Looking back tells the truth from
+    // the second superblock on, since the line before then began after a LF; the first needs the
+    // line that reaches into it to have two bytes before it. Every line must stay within the
+    // limit wherever it ends: `line_bound` bounds the bytes of the line reaching into the next
+    // superblock. Where the run stops, the line start is found after its last CR.
+    if (!unusual && i >= 2 && block_offset_ + i - line_start - 2 <= kMaxTextLength - 2) {
+      std::uint64_t line_bound = block_offset_ + i - line_start;
+      std::size_t last_with_cr = size;  // none
+      for (; i + kSuperblock <= size && line_bound + kSuperblock <= kMaxTextLength;
+           i += kSuperblock) {
+        bool any_cr = false;
+        if (!Masks::Plain(data + i, any_cr)) break;
+        last_with_cr = any_cr ? i : last_with_cr;
+        line_bound = any_cr ? kSuperblock : line_bound + kSuperblock;
+      }
+      if (last_with_cr != size) {
+        line_start = block_offset_ + last_with_cr + Masks::LastCr(data + last_with_cr) + 2;
+        open_line_byte_known = false;
       }
     }
     if (i + kBlock > size) break;

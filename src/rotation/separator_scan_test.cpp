@@ -93,7 +93,7 @@ std::string RandomBytes(std::mt19937& rng, std::size_t size, bool dense) {
 // separator, a short line, a NUL, a lone CR or LF, a CR NUL LF, a tab, rarely a byte 26 or a
 // line near the text limit. Most of it is plain text, long runs of it.
 std::string MostlyPlainText(std::mt19937& rng, std::size_t size) {
-  static const std::string kFaults[] = {"!",  "",   "x",        std::string("a\0b", 3),
+  static const std::string kFaults[] = {"!",  "",   "x",    std::string("a\0b", 3),
                                         "\r", "\n", "\t\t", "!!"};
   std::uniform_int_distribution<int> pick(0, 999);
   std::uniform_int_distribution<int> byte(32, 255);
@@ -233,6 +233,40 @@ TEST(SeparatorScan, CleanTextWithSeparatorsAtEveryBlockPosition) {
     }
     CheckAgainstPlain(bytes, rng);
     if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(SeparatorScan, EveryLineEndJustBeforePlainText) {
+  // A line end of each kind, then a short line or a separator, then plain text, shifted across
+  // every offset of the blocks in which the fast paths take plain text.
+  std::mt19937 rng(5);
+  const std::string nul(1, '\0');
+  const std::string ends[] = {"x\r",   "x\n",    "x\r" + nul, "x" + nul + "\r\n",
+                              "x\r\n", "xy\r\n", "\r\n"};
+  const std::string nexts[] = {"\r\n", "!\r\n", "q\r\n", "\n", "longer line\r\n"};
+  std::string plain;
+  while (plain.size() < 330) plain += "plain text of a quote\r\n";
+  for (std::size_t shift = 0; shift < 132; ++shift) {
+    for (const std::string& end : ends) {
+      for (const std::string& next : nexts) {
+        CheckAgainstPlain(std::string(shift, 'a') + end + next + plain, rng);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(SeparatorScan, LongLinesAmongPlainText) {
+  // Lines at the text limit and one past it, within runs of plain text, at every offset.
+  std::mt19937 rng(6);
+  std::string plain;
+  while (plain.size() < 400) plain += "plain text of a quote\r\n";
+  for (std::size_t shift = 0; shift < 130; ++shift) {
+    for (const std::size_t length : {kMaxTextLength, kMaxTextLength + 1}) {
+      CheckAgainstPlain(plain.substr(0, shift) + "\r\n" + std::string(length, 'L') + "\r\n" + plain,
+                        rng);
+      if (::testing::Test::HasFailure()) return;
+    }
   }
 }
 

@@ -20,12 +20,14 @@ void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
 // ALSA's library, loaded at the first tone: a run that plays none (a quiet or scheduled one)
 // never pays for loading it, and a machine without it is silent instead of unable to start.
 struct AlsaLibrary {
-#define ZELKAM_ALSA_FUNCTIONS(X)                                                           \
-  X(snd_lib_error_set_handler)                                                             \
-  X(snd_pcm_open) X(snd_pcm_open_lconf) X(snd_pcm_set_params) X(snd_pcm_close)             \
-  X(snd_pcm_writei) X(snd_pcm_recover) X(snd_pcm_drain) X(snd_pcm_prepare)                 \
-  X(snd_config_top) X(snd_config_load) X(snd_config_delete) X(snd_input_buffer_open)       \
-  X(snd_input_close)
+  // clang-format off
+#define ZELKAM_ALSA_FUNCTIONS(X) \
+  X(snd_lib_error_set_handler) \
+  X(snd_pcm_open) X(snd_pcm_open_lconf) X(snd_pcm_set_params) X(snd_pcm_close) \
+  X(snd_pcm_writei) X(snd_pcm_recover) X(snd_pcm_drain) X(snd_pcm_prepare) \
+  X(snd_config_top) X(snd_config_load) X(snd_config_delete) \
+  X(snd_input_buffer_open) X(snd_input_close)
+  // clang-format on
 #define ZELKAM_ALSA_MEMBER(name) decltype(&::name) name = nullptr;
   ZELKAM_ALSA_FUNCTIONS(ZELKAM_ALSA_MEMBER)
 #undef ZELKAM_ALSA_MEMBER
@@ -41,7 +43,7 @@ const AlsaLibrary* LoadAlsa() {
     void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return a;
     bool all = true;
-#define ZELKAM_ALSA_RESOLVE(name)                                         \
+#define ZELKAM_ALSA_RESOLVE(name)                                        \
   a.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
   all = all && a.name != nullptr;
     ZELKAM_ALSA_FUNCTIONS(ZELKAM_ALSA_RESOLVE)
@@ -110,7 +112,8 @@ void AlsaToneSink::PlayTone(double hertz, double ticks) {
 void AlsaToneSink::Write(const std::vector<short>& samples) {
   std::size_t done = 0;
   while (!broken_ && done < samples.size()) {
-    const snd_pcm_sframes_t n = alsa_.snd_pcm_writei(pcm_, samples.data() + done, samples.size() - done);
+    const snd_pcm_sframes_t n =
+        alsa_.snd_pcm_writei(pcm_, samples.data() + done, samples.size() - done);
     if (n >= 0) {
       done += static_cast<std::size_t>(n);
     } else if (alsa_.snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {

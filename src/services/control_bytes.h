@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "services/plain_lines.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -14,16 +16,6 @@
 namespace zelkam {
 
 inline constexpr unsigned char kHighestControl = 26;
-
-// In 128 bytes of CR LF pairs (CR bits in two halves), whether a line of fewer than two bytes
-// ends there after a line that began in them: a CR two or three bytes after another CR. Also
-// true for a CR in the last byte, whose LF lies outside. Since CRs of pairs lie at least two
-// bytes apart, a multiple of 12 is the bits two and three places up, with no carry.
-inline bool ShortLineIn(std::uint64_t cr_low, std::uint64_t cr_high) {
-  const std::uint64_t near_low = cr_low * 12;
-  const std::uint64_t near_high = cr_high * 12 | cr_low >> 62 | cr_low >> 61;
-  return ((cr_low & near_low) | (cr_high & near_high) | (cr_high >> 63)) != 0;
-}
 
 #if defined(__SSE2__)
 inline constexpr std::size_t kControlBlock = 16;
@@ -85,40 +77,23 @@ inline LineMasks LineMasksOf(const char* p) {
   return {Join(a.control, b.control, c.control, d.control), Join(a.cr, b.cr, c.cr, d.cr),
           Join(a.lf, b.lf, c.lf, d.lf)};
 }
-// True when the 128 bytes at p are plain CR LF text: no control byte but CR and LF, each LF
-// right after a CR and each CR right before a LF, both inside, and no line of fewer than two
-// bytes ending in it (a CR one or two bytes after a LF; p[-2] and p[-1] are looked at for that).
-// Sets the CR bits of the two halves.
-inline bool PlainLines128(const char* p, std::uint64_t& cr_low, std::uint64_t& cr_high) {
-  const __m128i highest = _mm_set1_epi8(kHighestControl);
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  __m128i bad = _mm_setzero_si128();
-  // The CR bits of the 16 bytes at q; what is wrong with them goes into `bad`.
-  const auto look = [&](const char* q, __m128i after_cr_mask) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i back1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 1));
-    const __m128i back2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q - 2));
-    const __m128i is_control = _mm_cmpeq_epi8(_mm_min_epu8(v, highest), v);
-    const __m128i is_cr = _mm_cmpeq_epi8(v, cr);
-    const __m128i is_lf = _mm_cmpeq_epi8(v, lf);
-    const __m128i after_cr = _mm_and_si128(_mm_cmpeq_epi8(back1, cr), after_cr_mask);
-    const __m128i short_line =
-        _mm_and_si128(is_cr, _mm_or_si128(_mm_cmpeq_epi8(back1, lf), _mm_cmpeq_epi8(back2, lf)));
-    bad = _mm_or_si128(bad, _mm_andnot_si128(_mm_or_si128(is_cr, is_lf), is_control));
-    bad = _mm_or_si128(bad, _mm_or_si128(_mm_xor_si128(is_lf, after_cr), short_line));
-    return static_cast<std::uint64_t>(_mm_movemask_epi8(is_cr));
-  };
-  const __m128i all = _mm_set1_epi8(-1);
-  const __m128i not_first = _mm_set_epi64x(-1, ~std::int64_t{0xFF});  // p[-1] is outside
-  const auto half = [&](const char* q, __m128i first_mask) {
-    return look(q, first_mask) | look(q + 16, all) << 16 | look(q + 32, all) << 32 |
-           look(q + 48, all) << 48;
-  };
-  cr_low = half(p, not_first);
-  cr_high = half(p + 64, all);
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())) == 0xFFFF &&
-         (cr_high >> 63) == 0;
+// Byte-wise operations on 16-byte vectors, for PlainLinesOf.
+struct SseLanes {
+  using Vector = __m128i;
+  static constexpr std::size_t kWidth = 16;
+  static Vector Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+  static Vector Broadcast(char c) { return _mm_set1_epi8(c); }
+  static Vector Equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
+  static Vector Or(Vector a, Vector b) { return _mm_or_si128(a, b); }
+  static Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
+  static Vector Xor(Vector a, Vector b) { return _mm_xor_si128(a, b); }
+  static Vector Min(Vector a, Vector b) { return _mm_min_epu8(a, b); }
+  static bool None(Vector v) { return _mm_movemask_epi8(v) == 0; }
+};
+
+// See PlainLinesOf.
+inline bool PlainLines128(const char* p, bool& any_cr) {
+  return PlainLinesOf<SseLanes>(p, any_cr, kHighestControl);
 }
 #else
 inline LineMasks LineMasksOf(const char* p) {
@@ -135,19 +110,16 @@ inline LineMasks LineMasksOf(const char* p) {
 #endif
 
 #if !defined(__SSE2__)
-inline bool PlainLines128(const char* p, std::uint64_t& cr_low, std::uint64_t& cr_high) {
-  std::uint64_t cr_bits[2] = {0, 0};
+inline bool PlainLines128(const char* p, bool& any_cr) {
+  any_cr = false;
   for (int i = 0; i < 128; ++i) {
     const auto b = static_cast<unsigned char>(p[i]);
-    const bool after_cr = i > 0 && p[i - 1] == '\r';
     if (b <= kHighestControl && b != '\r' && b != '\n') return false;
-    if ((b == '\n') != after_cr) return false;
-    if (b == '\r' && (p[i - 1] == '\n' || p[i - 2] == '\n')) return false;
-    if (b == '\r') cr_bits[i / 64] |= std::uint64_t{1} << (i % 64);
+    if ((b == '\n') != (p[i - 1] == '\r')) return false;
+    if (b == '\r' && (i == 127 || p[i - 1] == '\n' || p[i - 2] == '\n')) return false;
+    any_cr = any_cr || b == '\r';
   }
-  cr_low = cr_bits[0];
-  cr_high = cr_bits[1];
-  return (cr_high >> 63) == 0;
+  return true;
 }
 #endif
 

@@ -97,10 +97,10 @@ TEST_F(PosixFilesTest, PlainFilesHoldExactlyWhatWasWritten) {
     std::string old_bytes, written;
     bool closed;
   } cases[] = {
-      {longer, "short", true},                    // the old tail goes
-      {"old", std::string(70000, 'n'), true},     // longer than the old file, over a chunk
-      {longer, std::string(70000, 'n'), false},   // abandoned: the chunk that went out stays
-      {longer, "pending only", false},            // abandoned before any write: empty
+      {longer, "short", true},                   // the old tail goes
+      {"old", std::string(70000, 'n'), true},    // longer than the old file, over a chunk
+      {longer, std::string(70000, 'n'), false},  // abandoned: the chunk that went out stays
+      {longer, "pending only", false},           // abandoned before any write: empty
       {"", "into an empty file", true},
   };
   for (const Case& c : cases) {
@@ -111,8 +111,8 @@ TEST_F(PosixFilesTest, PlainFilesHoldExactlyWhatWasWritten) {
       if (c.closed) file->Close();
     }
     const std::string expected = c.closed || c.written.size() >= 65536 ? c.written : "";
-    EXPECT_EQ(Read("OUT.ASC"), expected) << c.written.size() << " bytes over "
-                                         << c.old_bytes.size();
+    EXPECT_EQ(Read("OUT.ASC"), expected)
+        << c.written.size() << " bytes over " << c.old_bytes.size();
   }
   // A name that is no regular file (here a link to the null device) is written, not cut.
   fs::create_symlink("/dev/null", "NULL.ASC");

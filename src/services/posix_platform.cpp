@@ -53,8 +53,7 @@ struct PosixPlatform::Parts {
   Platform platform;
 };
 
-PosixPlatform::PosixPlatform()
-    : parts_(std::make_unique<Parts>(::isatty(STDOUT_FILENO) == 1)) {}
+PosixPlatform::PosixPlatform() : parts_(std::make_unique<Parts>(::isatty(STDOUT_FILENO) == 1)) {}
 
 PosixPlatform::~PosixPlatform() = default;
 
