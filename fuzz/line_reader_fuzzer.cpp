@@ -13,7 +13,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t chunk = 1 + data[0] % 97;  // the first byte picks the read size
+  // The first byte picks the read size: small ones split lines and line ends everywhere, large
+  // ones let the counting pass take runs of plain text whole.
+  const std::size_t chunk = data[0] < 128 ? 1 + data[0] % 97 : 128 + (data[0] - 128) * 61u;
   const std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   zelkam::testing::FakeFiles files;
   files.Put("Q", bytes);
