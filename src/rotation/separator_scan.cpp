@@ -1,5 +1,6 @@
 #include "rotation/separator_scan.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -203,9 +204,11 @@ QuoteFileMap MapQuoteFile(Files& files, std::string_view name) {
   std::unique_ptr<InputFile> file = files.OpenForReading(name);
   SeparatorScanner scanner;
   scanner.map().stamp = file->Stamp();
-  PageBuffer buffer(SeparatorScanner::kReadSize);
+  // A small file needs no more than its size (and one byte to see its end in the same read).
+  const std::uint64_t size = scanner.map().stamp ? scanner.map().stamp->size + 1 : UINT64_MAX;
+  PageBuffer buffer(std::min<std::uint64_t>(size, SeparatorScanner::kReadSize));
   for (;;) {
-    const std::size_t n = file->Read(buffer.data(), SeparatorScanner::kReadSize);
+    const std::size_t n = file->Read(buffer.data(), buffer.size());
     if (n == 0) {
       scanner.Finish();
       break;
