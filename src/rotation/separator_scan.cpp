@@ -19,11 +19,6 @@ constexpr std::uint64_t kNone = UINT64_MAX;
 struct BaselineMasks {
   static LineMasks Of(const char* p) { return LineMasksOf(p); }
   static bool Plain(const char* p, bool& any_cr) { return PlainLines128(p, any_cr); }
-  static std::size_t LastCr(const char* p) {
-    const LineMasks high = LineMasksOf(p + 64);
-    if (high.cr != 0) return 127 - static_cast<std::size_t>(__builtin_clzll(high.cr));
-    return 63 - static_cast<std::size_t>(__builtin_clzll(LineMasksOf(p).cr));
-  }
 };
 
 }  // namespace

@@ -43,22 +43,6 @@ struct Avx2Masks {
   static bool Plain(const char* p, bool& any_cr) {
     return PlainLinesOf<Avx2Lanes>(p, any_cr, kHighestControl);
   }
-
-  // The offset of the last CR in the 128 bytes at p, which hold one.
-  static std::size_t LastCr(const char* p) {
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const auto bits = [&](const char* q) {
-      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(
-                 _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)), cr)))) |
-             static_cast<std::uint64_t>(
-                 static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
-                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32)), cr))))
-                 << 32;
-    };
-    const std::uint64_t high = bits(p + 64);
-    if (high != 0) return 127 - static_cast<std::size_t>(__builtin_clzll(high));
-    return 63 - static_cast<std::size_t>(__builtin_clzll(bits(p)));
-  }
 };
 
 }  // namespace

@@ -49,7 +49,12 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
         line_bound = any_cr ? kSuperblock : line_bound + kSuperblock;
       }
       if (last_with_cr != size) {
-        line_start = block_offset_ + last_with_cr + Masks::LastCr(data + last_with_cr) + 2;
+        const std::uint64_t high = Masks::Of(data + last_with_cr + kBlock).cr;
+        const std::uint64_t last_cr =
+            high != 0 ? 127 - static_cast<std::uint64_t>(__builtin_clzll(high))
+                      : 63 - static_cast<std::uint64_t>(
+                                 __builtin_clzll(Masks::Of(data + last_with_cr).cr));
+        line_start = block_offset_ + last_with_cr + last_cr + 2;  // past its LF
         open_line_byte_known = false;
       }
     }
