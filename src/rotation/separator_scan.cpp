@@ -6,6 +6,7 @@
 
 #include "rotation/separator_scan_blocks.h"
 #include "services/control_bytes.h"
+#include "services/plain_lines.h"
 #include "services/failure.h"
 #include "services/page_buffer.h"
 #include "services/text_file.h"

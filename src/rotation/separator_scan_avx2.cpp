@@ -41,7 +41,7 @@ struct Avx2Masks {
   }
 
   static bool Plain(const char* p, bool& any_cr) {
-    return PlainLinesOf<Avx2Lanes>(p, any_cr, kHighestControl);
+    return PlainLinesOf<Avx2Lanes>(p, any_cr);
   }
 };
 

@@ -7,6 +7,7 @@
 
 #include "rotation/separator_scan.h"
 #include "services/control_bytes.h"
+#include "services/plain_lines.h"
 #include "services/text_limit.h"
 
 namespace zelkam {

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "services/plain_lines.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -77,24 +75,6 @@ inline LineMasks LineMasksOf(const char* p) {
   return {Join(a.control, b.control, c.control, d.control), Join(a.cr, b.cr, c.cr, d.cr),
           Join(a.lf, b.lf, c.lf, d.lf)};
 }
-// Byte-wise operations on 16-byte vectors, for PlainLinesOf.
-struct SseLanes {
-  using Vector = __m128i;
-  static constexpr std::size_t kWidth = 16;
-  static Vector Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  static Vector Broadcast(char c) { return _mm_set1_epi8(c); }
-  static Vector Equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
-  static Vector Or(Vector a, Vector b) { return _mm_or_si128(a, b); }
-  static Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
-  static Vector Xor(Vector a, Vector b) { return _mm_xor_si128(a, b); }
-  static Vector Min(Vector a, Vector b) { return _mm_min_epu8(a, b); }
-  static bool None(Vector v) { return _mm_movemask_epi8(v) == 0; }
-};
-
-// See PlainLinesOf.
-inline bool PlainLines128(const char* p, bool& any_cr) {
-  return PlainLinesOf<SseLanes>(p, any_cr, kHighestControl);
-}
 #else
 inline LineMasks LineMasksOf(const char* p) {
   LineMasks m{0, 0, 0};
@@ -106,20 +86,6 @@ inline LineMasks LineMasksOf(const char* p) {
     if (b == '\n') m.lf |= bit;
   }
   return m;
-}
-#endif
-
-#if !defined(__SSE2__)
-inline bool PlainLines128(const char* p, bool& any_cr) {
-  any_cr = false;
-  for (int i = 0; i < 128; ++i) {
-    const auto b = static_cast<unsigned char>(p[i]);
-    if (b <= kHighestControl && b != '\r' && b != '\n') return false;
-    if ((b == '\n') != (p[i - 1] == '\r')) return false;
-    if (b == '\r' && (i == 127 || p[i - 1] == '\n' || p[i - 2] == '\n')) return false;
-    any_cr = any_cr || b == '\r';
-  }
-  return true;
 }
 #endif
 
