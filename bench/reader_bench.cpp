@@ -5,10 +5,10 @@
 #include <random>
 #include <string>
 
-#include "rotation/separator_scan.h"
-#include "services/page_buffer.h"
-#include "services/text_file.h"
+#include "rotation/scan/separator_scan.h"
 #include "testing/fake_files.h"
+#include "text/page_buffer.h"
+#include "text/text_file.h"
 
 namespace zelkam {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "cmdline/command_line.h"
 #include "cmdline/command_text.h"
-#include "services/failure.h"
+#include "core/failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string tail(reinterpret_cast<const char*>(data), size);

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/failure.h"
 #include "rotation/quote_extraction.h"
-#include "rotation/quote_file.h"
-#include "rotation/separator_scan.h"
-#include "services/failure.h"
-#include "services/text_file.h"
+#include "rotation/scan/separator_scan.h"
 #include "testing/fake_files.h"
+#include "text/line_rules.h"
+#include "text/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/failure.h"
-#include "services/text_file.h"
+#include "core/failure.h"
 #include "testing/fake_files.h"
+#include "text/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zelkam::testing::FakeFiles files;

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "services/failure.h"
-#include "services/file_names.h"
-#include "services/text_limit.h"
+#include "core/failure.h"
+#include "core/text_limit.h"
+#include "text/file_names.h"
 
 namespace zelkam {
 namespace {
@@ -93,11 +93,6 @@ RunSettings ParseCommandText(std::string_view command_text) {
     settings.out_name = std::string(out.substr(0, dot));
   }
   return settings;
-}
-
-void ParseCommandLine(Run& run) {
-  run.step = StepNumber::kParseCommandLine;
-  run.settings = ParseCommandText(run.command_text);
 }
 
 }  // namespace zelkam

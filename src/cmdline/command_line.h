@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "run/run.h"
+#include "cmdline/run_settings.h"
 
 namespace zelkam {
 
@@ -15,8 +15,5 @@ RunSettings ParseCommandText(std::string_view command_text);
 // Trims and upper-cases the word into settings.colour_word, and sets colour_seq from the colour
 // table when the word names a colour (it stays as it was otherwise).
 void ApplyColourWord(RunSettings& settings, std::string_view word);
-
-// The stage: parses run.command_text into run.settings at step 200.
-void ParseCommandLine(Run& run);
 
 }  // namespace zelkam

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cmdline/command_text.h"
-#include "services/failure.h"
+#include "core/failure.h"
 
 namespace zelkam {
 namespace {

@@ -2,10 +2,11 @@
 // ANSI-coloured copy NAME.ANS, both CP437 with CR LF line ends.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "run/run.h"
+#include "platform/files.h"
 
 namespace zelkam {
 
@@ -13,13 +14,16 @@ namespace zelkam {
 // component, or the whole name when that component has no ".".
 std::string DeriveBaseName(std::string_view in_name);
 
+inline constexpr std::string_view kAscExtension = ".ASC";
+inline constexpr std::string_view kAnsExtension = ".ANS";
+
 // The one line of the .ANS file: ESC, the colour (bright yellow without a keyword, the keyword's
 // sequence, possibly empty, with one), the quote text, ESC "[0;38m". The .ASC file's one line is
 // the quote text itself; both files end the line with CR LF.
-std::string AnsLine(const RunSettings& settings, std::string_view quote_text);
+std::string AnsLine(std::optional<std::string_view> keyword_sequence, std::string_view quote_text);
 
-// The stage: fills in run.settings.out_name when empty, writes NAME.ASC at step 110 and
-// NAME.ANS at step 112.
-void WriteDisplayFiles(Run& run);
+// Writes `line` and a CR LF as the whole of the display file `name`. Raises the file layer's
+// errors.
+void WriteDisplayFile(Files& files, const std::string& name, std::string_view line);
 
 }  // namespace zelkam

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "rotation/quote_file.h"
-#include "services/failure.h"
-#include "services/text_file.h"
+#include "core/failure.h"
+#include "text/line_rules.h"
+#include "text/text_file.h"
 
 namespace zelkam {
 
@@ -44,12 +44,6 @@ std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index,
     text += line;
   }
   return text;
-}
-
-void ExtractQuote(Run& run) {
-  run.step = StepNumber::kExtractQuote;
-  run.quote_text = QuoteTextOf(run.platform.files, run.settings.in_name, run.rotation.quote_index,
-                               run.quote_map);
 }
 
 }  // namespace zelkam

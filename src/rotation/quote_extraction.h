@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "run/run.h"
-#include "services/files.h"
+#include "platform/files.h"
+#include "rotation/scan/quote_file_map.h"
 
 namespace zelkam {
 
@@ -20,8 +20,5 @@ namespace zelkam {
 // the result is the same byte for byte.
 std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index,
                         const QuoteFileMap& map = {});
-
-// The stage: reads run.settings.in_name into run.quote_text at step 100.
-void ExtractQuote(Run& run);
 
 }  // namespace zelkam

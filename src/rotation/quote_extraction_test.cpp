@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/failure.h"
+#include "core/failure.h"
 #include "testing/fake_files.h"
 
 namespace zelkam {

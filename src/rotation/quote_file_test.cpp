@@ -1,10 +1,9 @@
-#include "rotation/quote_file.h"
-
 #include <gtest/gtest.h>
 
-#include "rotation/separator_scan.h"
-#include "services/failure.h"
+#include "core/failure.h"
+#include "rotation/scan/separator_scan.h"
 #include "testing/fake_files.h"
+#include "text/line_rules.h"
 
 namespace zelkam {
 namespace {

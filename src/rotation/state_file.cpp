@@ -1,21 +1,15 @@
 #include "rotation/state_file.h"
 
-#include "rotation/separator_scan.h"
-#include "services/text_file.h"
+#include "text/text_file.h"
 
 namespace zelkam {
 namespace {
 
-// Writes the lines to the temporary file, forces them to the disk and renames the file over the
-// state file. The rename runs at step 550; the caller has set the step for the write.
 template <typename WriteLines>
-void ReplaceStateFile(Run& run, WriteLines write_lines) {
-  Files& files = run.platform.files;
+void WriteTemporaryFile(Files& files, WriteLines write_lines) {
   TextWriter writer(files.OpenForWriting(kTempStateFileName, Durability::kDurable));
   write_lines(writer);
   writer.Close();
-  run.step = StepNumber::kReplaceStateFile;
-  files.RenameFile(kTempStateFileName, kStateFileName);
 }
 
 }  // namespace
@@ -26,38 +20,27 @@ std::int32_t NextQuoteIndex(std::int64_t stored_index, std::int32_t count) {
   return static_cast<std::int32_t>(next);
 }
 
-void BeginRotation(Run& run) {
-  run.step = StepNumber::kCountSeparators;
-  run.quote_map = MapQuoteFile(run.platform.files, run.settings.in_name);
-  run.rotation.quote_count = run.quote_map.separators;
-
-  run.step = StepNumber::kStateHandle;
-  run.state_lock = run.platform.files.LockCurrentDirectory();
+std::int32_t ReadStoredIndex(Files& files) {
+  TextReader reader(files.OpenForReading(kStateFileName));
+  const std::int32_t stored_index = reader.ReadInteger();
+  reader.ReadInteger();  // the stored count must be there, but the fresh count replaces it
+  return stored_index;
 }
 
-void ContinueRotation(Run& run) {
-  run.step = StepNumber::kReadStateFile;
-  std::int32_t stored_index = 0;
-  {
-    TextReader reader(run.platform.files.OpenForReading(kStateFileName));
-    stored_index = reader.ReadInteger();
-    reader.ReadInteger();  // the stored count must be there, but the fresh count replaces it
-  }
-  run.rotation.quote_index = NextQuoteIndex(stored_index, run.rotation.quote_count);
-
-  ReplaceStateFile(run, [&](TextWriter& writer) {
-    writer.WriteNumberLine(run.rotation.quote_index);
-    writer.WriteNumberLine(run.rotation.quote_count);
+void WriteTemporaryState(Files& files, const RotationState& state) {
+  WriteTemporaryFile(files, [&](TextWriter& writer) {
+    writer.WriteNumberLine(state.quote_index);
+    writer.WriteNumberLine(state.quote_count);
   });
-  run.state_lock.reset();
 }
 
-void RecoverStateFile(Run& run) {
-  ReplaceStateFile(run, [](TextWriter& writer) {
+void WriteFreshTemporaryState(Files& files) {
+  WriteTemporaryFile(files, [](TextWriter& writer) {
     writer.WriteLine("0");
     writer.WriteLine("1");
   });
-  run.step = StepNumber::kReadStateFile;
 }
+
+void RenameTemporaryState(Files& files) { files.RenameFile(kTempStateFileName, kStateFileName); }
 
 }  // namespace zelkam

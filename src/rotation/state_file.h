@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "run/run.h"
+#include "platform/files.h"
+#include "rotation/rotation_state.h"
 
 namespace zelkam {
 
@@ -20,20 +21,20 @@ inline constexpr std::string_view kTempStateFileName = "zelkam.tmp";
 // when that passes the last quote or is below 1, so that every quote comes up in turn.
 std::int32_t NextQuoteIndex(std::int64_t stored_index, std::int32_t count);
 
-// The stage, in two halves so that the error trap can resume at the state file's open:
-// BeginRotation counts the separators (step 500) and takes the lock (step 520);
-// ContinueRotation reads the state file, advances, writes the temporary file (step 521) and
-// renames it over the state file (step 550), then lets go of the lock.
-// A missing state file raises 53 at step 521, which the trap answers with RecoverStateFile.
-void BeginRotation(Run& run);
-void ContinueRotation(Run& run);
+// The index stored in the state file. Both numbers must be there, but only the index is
+// returned: the fresh count replaces the stored one. Raises the file layer's errors (53 when the
+// file is missing) and the number reader's (13, 6, 62).
+std::int32_t ReadStoredIndex(Files& files);
 
-inline void UpdateRotation(Run& run) {
-  BeginRotation(run);
-  ContinueRotation(run);
-}
+// Writes the state to the temporary state file and forces it to the disk. Raises the file
+// layer's errors; a temporary file that could not be written whole is not left behind.
+void WriteTemporaryState(Files& files, const RotationState& state);
 
-// Creates the fresh state file (index 0, count 1) the same durable way; run under the lock.
-void RecoverStateFile(Run& run);
+// Writes the state of a fresh rotation (index 0, count 1) to the temporary state file, the same
+// durable way.
+void WriteFreshTemporaryState(Files& files);
+
+// Renames the temporary state file over the state file. Raises the rename's errors.
+void RenameTemporaryState(Files& files);
 
 }  // namespace zelkam

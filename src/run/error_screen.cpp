@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/text_file.h"
+#include "text/text_file.h"
 
 namespace zelkam {
 namespace {

@@ -1,8 +1,8 @@
 // The one report of a failed run.
 #pragma once
 
+#include "core/error_number.h"
 #include "run/run.h"
-#include "services/error_number.h"
 
 namespace zelkam {
 

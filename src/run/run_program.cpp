@@ -5,17 +5,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "cmdline/command_line.h"
 #include "cmdline/command_text.h"
-#include "display/display_files.h"
-#include "rotation/quote_extraction.h"
+#include "core/exit_status.h"
+#include "core/failure.h"
 #include "rotation/state_file.h"
 #include "run/error_screen.h"
-#include "screens/banner.h"
-#include "screens/completion.h"
-#include "screens/startup_chirp.h"
-#include "services/exit_status.h"
-#include "services/failure.h"
+#include "run/stages.h"
 
 namespace zelkam {
 namespace {
@@ -23,24 +18,27 @@ namespace {
 constexpr std::string_view kNoScreenMarker = "NS";
 constexpr std::size_t kBannerMargin = 5;
 
-void StartRun(Run& run) {
-  run.step = StepNumber::kRunSequence;
-  run.platform.console.ClearScreen();
-  if (WantsBanner(run.command_text)) ShowBanner(run);
-}
-
-void PlayStartupChirpUnlessQuiet(Run& run) {
-  if (!run.settings.quiet) PlayStartupChirp(run);
-}
-
-using Stage = void (*)(Run&);
-
-// The run sequence. The rotation update is two entries so that the trap can resume at the
-// state file's open after creating a missing state file.
-constexpr std::array<Stage, 8> kStages{
-    StartRun,         ParseCommandLine, PlayStartupChirpUnlessQuiet, BeginRotation,
-    ContinueRotation, ExtractQuote,     WriteDisplayFiles,           ShowCompletion,
+struct Stage {
+  StepNumber step;  // what a failure in the stage is reported at
+  void (*work)(Run&);
 };
+
+// The run sequence, and the only place where a stage's step is set. The trap resumes at the
+// state file's open (AdvanceRotation) after creating a missing state file.
+constexpr std::array<Stage, 12> kStages{{
+    {StepNumber::kRunSequence, stage::ClearScreen},
+    {StepNumber::kBanner, stage::ShowBannerIfWanted},
+    {StepNumber::kParseCommandLine, stage::ParseCommandLine},
+    {StepNumber::kParseCommandLine, stage::PlayStartupChirpUnlessQuiet},
+    {StepNumber::kCountSeparators, stage::CountSeparators},
+    {StepNumber::kStateHandle, stage::LockStateFile},
+    {StepNumber::kReadStateFile, stage::AdvanceRotation},
+    {StepNumber::kReplaceStateFile, stage::ReplaceStateFile},
+    {StepNumber::kExtractQuote, stage::ExtractQuote},
+    {StepNumber::kWriteAscFile, stage::WriteAscFile},
+    {StepNumber::kWriteAnsFile, stage::WriteAnsFile},
+    {StepNumber::kCompletion, stage::ShowCompletion},
+}};
 
 // Turns whatever a stage threw into the error number it stands for.
 ErrorNumber CurrentErrorNumber() {
@@ -86,7 +84,10 @@ int RunProgram(Run& run) {
   for (;;) {
     ErrorNumber error;
     try {
-      for (; next < kStages.size(); ++next) kStages[next](run);
+      for (; next < kStages.size(); ++next) {
+        run.step = kStages[next].step;
+        kStages[next].work(run);
+      }
       return kExitCompleted;
     } catch (...) {
       error = CurrentErrorNumber();
@@ -96,7 +97,7 @@ int RunProgram(Run& run) {
     const StepNumber step = run.step;
     try {
       if (!recovered && IsMissingStateFile(run, error)) {
-        RecoverStateFile(run);
+        stage::RecoverStateFile(run);
         recovered = true;
         continue;  // resume at the stage that failed: the open of the state file
       }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "services/error_number.h"
-#include "services/exit_status.h"
-#include "services/text_file.h"
+#include "core/error_number.h"
+#include "core/exit_status.h"
 #include "testing/fake_platform.h"
+#include "text/text_file.h"
 
 namespace zelkam {
 namespace {

@@ -70,9 +70,8 @@ const std::array<std::string, kLogoRows>& LogoRows() {
   return rows;
 }
 
-void ShowBanner(Run& run) {
-  run.step = StepNumber::kBanner;
-  Console& console = run.platform.console;
+void ShowBanner(Platform& platform) {
+  Console& console = platform.console;
   const std::string blank_row(kScreenColumns, ' ');
   const auto& logo = LogoRows();
 
@@ -95,7 +94,7 @@ void ShowBanner(Run& run) {
   // Held until the clock shows the time plus 0.2 s. The clock moves in whole ticks, so the
   // last tick is watched for in eighths of a tick: the hold ends right at the first tick that
   // reaches the time, not up to a tick later.
-  Clock& clock = run.platform.clock;
+  Clock& clock = platform.clock;
   const double until = clock.ClockSeconds() + kHoldSeconds;
   for (double now = clock.ClockSeconds(); now < until; now = clock.ClockSeconds()) {
     clock.Sleep(std::max(until - now - kSecondsPerTick, kSecondsPerTick / 8));

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "run/run.h"
+#include "platform/platform.h"
 
 namespace zelkam {
 
@@ -14,8 +14,8 @@ inline constexpr int kLogoRows = 6;
 // ZELKAM in rows 1-5 from column 3, "Version 2.0" at column 55 of row 5, the shadow in row 6.
 const std::array<std::string, kLogoRows>& LogoRows();
 
-// Step 400: clears the screen, draws the logo in rows 4-9 in its colours, leaves the cursor at
+// Clears the screen, draws the logo in rows 4-9 in its colours, leaves the cursor at
 // row 11, column 1 in foreground 14, and holds it for 0.2 seconds on the clock.
-void ShowBanner(Run& run);
+void ShowBanner(Platform& platform);
 
 }  // namespace zelkam

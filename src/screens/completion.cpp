@@ -13,14 +13,13 @@ constexpr double kBeepTicks = 0.3;
 
 }  // namespace
 
-void ShowCompletion(Run& run) {
-  run.step = StepNumber::kCompletion;
-  Console& console = run.platform.console;
+void ShowCompletion(Platform& platform, CompletionSwitches switches) {
+  Console& console = platform.console;
   console.SetTextColour(kDefaultForeground, kDefaultBackground);
   console.ClearScreen();
   for (int x = kFirstColumn; x <= kLastColumn; x += kColumnStep) {
-    if (!run.settings.quiet) PlayTone(run.platform, kBeepHertz, kBeepTicks);
-    if (!run.settings.no_screen) {
+    if (!switches.quiet) PlayTone(platform, kBeepHertz, kBeepTicks);
+    if (!switches.no_screen) {
       console.SetTextColour(kMessageColour);
       console.MoveCursor(kMessageRow, x);
       console.PrintText(kCompletionMessage, true);
@@ -29,7 +28,7 @@ void ShowCompletion(Run& run) {
     }
   }
   console.Flush();
-  run.platform.tones.Drain();
+  platform.tones.Drain();
 }
 
 }  // namespace zelkam

@@ -3,15 +3,20 @@
 
 #include <string_view>
 
-#include "run/run.h"
+#include "platform/platform.h"
 
 namespace zelkam {
 
 inline constexpr std::string_view kCompletionMessage = "   Zelkam Generation Completed";
 
-// Step 300: clears the screen, then five times, three columns further right each time from
+struct CompletionSwitches {
+  bool quiet = false;      // no beeps
+  bool no_screen = false;  // no message
+};
+
+// Clears the screen, then five times, three columns further right each time from
 // column 11: a 7000 Hz beep of 0.3 tick unless quiet, and unless no-screen the message on row 21
 // in foreground 13 followed by a blank in foreground 7 on row 22. The cursor ends on row 23.
-void ShowCompletion(Run& run);
+void ShowCompletion(Platform& platform, CompletionSwitches switches);
 
 }  // namespace zelkam

@@ -2,11 +2,9 @@
 
 #include <string>
 
-#include "run/run_program.h"
 #include "screens/banner.h"
 #include "screens/completion.h"
 #include "screens/startup_chirp.h"
-#include "services/exit_status.h"
 #include "testing/fake_platform.h"
 
 namespace zelkam {
@@ -41,9 +39,8 @@ TEST(Logo, RowsAreFullWidthOfBlanksAndBlocksOnly) {
 
 TEST(Banner, DrawsRowsOneToTenInTheirColoursAndHolds) {
   FakePlatform fake;
-  zelkam::Run run(fake.platform);
   fake.console.PrintText("old", false);
-  ShowBanner(run);
+  ShowBanner(fake.platform);
   Console& console = fake.console;
   const auto& logo = LogoRows();
   const int colours[] = {7, 11, 11, 11, 10, 12, 13, 14, 14, 14};
@@ -68,9 +65,8 @@ TEST(Banner, DrawsRowsOneToTenInTheirColoursAndHolds) {
 
 TEST(StartupChirp, SweepsWithClicksThenPausesThreeSeconds) {
   FakePlatform fake;
-  zelkam::Run run(fake.platform);
   fake.keyboard.PressKeyAt(0.75 + 1.0);
-  PlayStartupChirp(run);
+  PlayStartupChirp(fake.platform);
   const auto& tones = fake.tones.tones();
   ASSERT_EQ(tones.size(), 62u);
   for (int p = 10; p <= 40; ++p) {
@@ -100,11 +96,8 @@ class CompletionTest : public ::testing::TestWithParam<CompletionCase> {};
 TEST_P(CompletionTest, SlidesTheMessageAlongRow21) {
   const CompletionCase& c = GetParam();
   FakePlatform fake;
-  zelkam::Run run(fake.platform);
-  run.settings.quiet = c.quiet;
-  run.settings.no_screen = c.no_screen;
   fake.console.PrintText("old", false);
-  ShowCompletion(run);
+  ShowCompletion(fake.platform, {c.quiet, c.no_screen});
   EXPECT_EQ(fake.tones.tones(),
             std::vector<RecordingToneSink::Tone>(c.beeps, RecordingToneSink::Tone{7000, 0.3}));
   Console& console = fake.console;
@@ -139,8 +132,7 @@ TEST(Completion, EachPassDrawsTheMessageThreeColumnsFurtherRight) {
   FakePlatform fake;
   RowAtEachBeep beeps(fake.console);
   Platform platform{fake.files, fake.console, fake.keyboard, fake.clock, beeps, fake.report};
-  zelkam::Run run(platform);
-  ShowCompletion(run);
+  ShowCompletion(platform, {});
   beeps.rows.push_back(fake.console.RowText(21));  // after the last pass
   ASSERT_EQ(beeps.rows.size(), 6u);
   EXPECT_EQ(beeps.rows[0], std::string(80, ' '));  // the first beep sounds on a cleared screen
@@ -157,44 +149,6 @@ INSTANTIATE_TEST_SUITE_P(Switches, CompletionTest,
                                            CompletionCase{true, false, 0, true},
                                            CompletionCase{false, true, 5, false},
                                            CompletionCase{true, true, 0, false}));
-
-// The show around a whole run, as the switches and the banner decision govern it.
-TEST(RunShow, SwitchesGovernBannerChirpPauseAndCompletion) {
-  const struct {
-    const char* tail;
-    bool banner;
-    std::size_t tones;
-    std::size_t pauses;
-    bool message;
-  } cases[] = {
-      {"QUOTES.TXT TODAY BCYAN", true, 62 + 5, 1, true},
-      {"QUOTES.TXT TODAY -", true, 0, 0, true},
-      {"QUOTES.TXT TODAY NS", false, 62 + 5, 1, false},
-      {"- QUOTES.TXT TODAY NS", false, 0, 0, false},
-      {"NSQ.TXT OUT NS", true, 62 + 5, 1, false},  // the banner looks at the first "NS" only
-  };
-  for (const auto& c : cases) {
-    FakePlatform fake;
-    fake.files.Put("QUOTES.TXT", "A\r\n!\r\n");
-    fake.files.Put("NSQ.TXT", "A\r\n!\r\n");
-    zelkam::Run run(fake.platform);
-    run.command_tail = c.tail;
-    ASSERT_EQ(RunProgram(run), kExitCompleted) << c.tail;
-    EXPECT_EQ(fake.tones.tones().size(), c.tones) << c.tail;
-    EXPECT_EQ(fake.keyboard.pauses().size(), c.pauses) << c.tail;
-    // The run lasts exactly the banner's hold, the tones and the pauses.
-    const double hold = c.banner ? 4 * kSecondsPerTick : 0;
-    double tone_ticks = 0;
-    for (const auto& tone : fake.tones.tones()) tone_ticks += tone.ticks;
-    const double pauses = c.pauses != 0 ? 3.0 : 0.0;
-    EXPECT_NEAR(fake.clock.now(), hold + tone_ticks * kSecondsPerTick + pauses, kSecondsPerTick / 8)
-        << c.tail;
-    EXPECT_NEAR(tone_ticks, c.tones == 0 ? 0 : 31 * 0.3 + 5 * 0.3, 1e-9) << c.tail;
-    EXPECT_EQ(fake.console.RowText(21).find("Zelkam Generation Completed") != std::string::npos,
-              c.message)
-        << c.tail;
-  }
-}
 
 }  // namespace
 }  // namespace zelkam

@@ -13,13 +13,12 @@ constexpr double kPauseSeconds = 3;
 
 }  // namespace
 
-void PlayStartupChirp(Run& run) {
-  run.step = StepNumber::kParseCommandLine;
+void PlayStartupChirp(Platform& platform) {
   for (int p = kFirstStep; p <= kLastStep; ++p) {
-    PlayTone(run.platform, p * kStepHertz, kStepTicks);
-    PlayTone(run.platform, kClickHertz, kClickTicks);
+    PlayTone(platform, p * kStepHertz, kStepTicks);
+    PlayTone(platform, kClickHertz, kClickTicks);
   }
-  Pause(run.platform, kPauseSeconds);
+  Pause(platform, kPauseSeconds);
 }
 
 }  // namespace zelkam

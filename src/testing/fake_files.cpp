@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "services/failure.h"
-#include "services/file_errors.h"
+#include "core/failure.h"
+#include "linux/posix_file_errors.h"
 
 namespace zelkam::testing {
 namespace {

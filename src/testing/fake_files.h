@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "services/files.h"
+#include "platform/files.h"
 
 namespace zelkam::testing {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "services/clock.h"
-#include "services/console.h"
-#include "services/error_report.h"
-#include "services/keyboard.h"
-#include "services/platform.h"
-#include "services/tone_sink.h"
+#include "console/console.h"
+#include "platform/clock.h"
+#include "platform/error_report.h"
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/tone_sink.h"
 #include "testing/fake_files.h"
 
 namespace zelkam::testing {

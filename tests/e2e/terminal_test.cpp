@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "console/cp437.h"
 #include "harness.h"
 #include "screen_emulator.h"
 #include "screens/banner.h"
-#include "services/cp437.h"
 
 namespace zelkam::e2e {
 namespace {

@@ -1,0 +1,17 @@
+// What the command line asks of a run.
+#pragma once
+
+#include <string>
+
+namespace zelkam {
+
+struct RunSettings {
+  std::string in_name;      // the quote file
+  std::string out_name;     // the base name of the display files
+  std::string colour_word;  // the colour keyword as given (upper case)
+  std::string colour_seq;   // its SGR parameters, empty when the word matched no colour
+  bool quiet = false;       // "-": no tones, no start-up pause
+  bool no_screen = false;   // "NS": no completion message
+};
+
+}  // namespace zelkam

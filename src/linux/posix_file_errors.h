@@ -1,0 +1,22 @@
+// Which error number each failed file operation raises, from the errno the system gave.
+// One function per kind of operation; the real file layer and the fake both call these.
+#pragma once
+
+#include <optional>
+
+#include "core/error_number.h"
+
+namespace zelkam {
+
+// `parent_exists` tells ENOENT for a missing file from ENOENT for a missing directory.
+ErrorNumber OpenForReadingError(int err, bool parent_exists);
+ErrorNumber OpenForWritingError(int err, bool parent_exists);
+ErrorNumber RenameError(int err, bool old_exists, bool parent_exists);
+ErrorNumber ReadError(int err);
+ErrorNumber WriteError(int err);  // also for closing and forcing data to the medium
+ErrorNumber LockError(int err);
+
+// The storage-device numbers (57, 61, 71, 72) when `err` is a device condition, else nullopt.
+std::optional<ErrorNumber> DeviceError(int err);
+
+}  // namespace zelkam

@@ -1,0 +1,221 @@
+#include "linux/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/failure.h"
+#include "linux/posix_file_errors.h"
+#include "linux/posix_io.h"
+#include "linux/posix_name_resolution.h"
+
+namespace zelkam {
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+// Closes the descriptor when it goes; for files abandoned by a failing stage.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { Reset(); }
+  int get() const { return fd_; }
+  // Closes now and returns close()'s errno, 0 on success.
+  int Reset() {
+    if (fd_ < 0) return 0;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 || errno == EINTR ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+void RequireName(std::string_view name) {
+  if (name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
+}
+
+class PosixInputFile final : public InputFile {
+ public:
+  explicit PosixInputFile(int fd) : fd_(fd) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_.get(), buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) Raise(ReadError(errno));
+    }
+  }
+  std::optional<FileStamp> Stamp() override {
+    struct stat st;
+    if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return FileStamp{
+        static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+        static_cast<std::uint64_t>(st.st_size),
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+  void Seek(std::uint64_t offset) override {
+    if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) Raise(ReadError(errno));
+  }
+
+ private:
+  Descriptor fd_;
+};
+
+// A plain file is written over its old bytes, and whatever of them lies past the new end is cut
+// off when the file is closed or abandoned: it then holds what was written and nothing else,
+// as if it had been emptied at the open. Emptying it at the open would free its blocks and
+// allocate new ones for every run, which costs far more than the writing (on a file system that
+// discards freed blocks, most of a short run).
+class PosixOutputFile final : public OutputFile {
+ public:
+  PosixOutputFile(int fd, Durability durability, std::string path)
+      : fd_(fd), durability_(durability), path_(std::move(path)) {
+    struct stat st;
+    if (durability_ == Durability::kPlain && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      old_size_ = static_cast<std::uint64_t>(st.st_size);
+    }
+  }
+  ~PosixOutputFile() override {
+    if (fd_.get() >= 0) CutOldBytes();  // abandoned by a failing stage: no old bytes stay
+  }
+
+  void Write(std::string_view bytes) override {
+    pending_ += bytes;
+    if (pending_.size() >= kWriteChunk) WritePending();
+  }
+
+  void Close() override {
+    try {
+      WritePending();
+      if (const int err = CutOldBytes(); err != 0) Raise(WriteError(err));
+      if (durability_ == Durability::kDurable && ::fsync(fd_.get()) != 0) Raise(WriteError(errno));
+      if (const int err = fd_.Reset(); err != 0) Raise(WriteError(err));
+    } catch (const Failure&) {
+      // A temporary file that did not reach the disk whole is of no use to anyone.
+      if (durability_ == Durability::kDurable) ::unlink(path_.c_str());
+      throw;
+    }
+  }
+
+ private:
+  void WritePending() {
+    const int err = WriteAll(fd_.get(), pending_);
+    // What a failed write left is not known: the file ends where the bytes known written end.
+    if (err != 0) {
+      CutOldBytes();
+      Raise(WriteError(err));
+    }
+    written_ += pending_.size();
+    pending_.clear();
+  }
+
+  // Returns ftruncate's errno, 0 on success or when there is nothing to cut.
+  int CutOldBytes() {
+    if (written_ >= old_size_) return 0;  // written over all of them
+    old_size_ = 0;
+    while (::ftruncate(fd_.get(), static_cast<off_t>(written_)) != 0) {
+      if (errno != EINTR) return errno;
+    }
+    return 0;
+  }
+
+  Descriptor fd_;
+  Durability durability_;
+  std::string path_;
+  std::string pending_;
+  std::uint64_t written_ = 0;   // bytes known to be in the file from its start
+  std::uint64_t old_size_ = 0;  // of an old regular file, whose bytes past written_ must go
+};
+
+class PosixDirectoryLock final : public DirectoryLock {
+ public:
+  explicit PosixDirectoryLock(int fd) : fd_(fd) {}  // closing the descriptor releases the lock
+
+ private:
+  Descriptor fd_;
+};
+
+// Forces a directory's entries (a rename into it) to the medium.
+void SyncDirectoryOf(const std::string& path) {
+  Descriptor fd(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return;  // the rename itself is done; nothing more can be forced
+  // Some file systems cannot sync a directory (EINVAL); that is no failure of the rename.
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) Raise(WriteError(errno));
+}
+
+}  // namespace
+
+std::unique_ptr<InputFile> PosixFiles::OpenForReading(std::string_view name) {
+  RequireName(name);
+  const std::string path = ResolveName(name);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Raise(OpenForReadingError(errno, ParentDirectoryExists(path)));
+  auto file = std::make_unique<PosixInputFile>(fd);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    Raise(OpenForReadingError(EISDIR, true));
+  }
+  return file;
+}
+
+std::unique_ptr<OutputFile> PosixFiles::OpenForWriting(std::string_view name,
+                                                       Durability durability) {
+  RequireName(name);
+  const std::string path = ResolveName(name);
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+  if (durability == Durability::kDurable) {
+    // A fresh file: whatever stands at the name, a leftover or a planted link, is removed, and
+    // the exclusive create never follows a link planted in between.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+      Raise(OpenForWritingError(errno, ParentDirectoryExists(path)));
+    }
+    flags |= O_EXCL | O_NOFOLLOW;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, kNewFileMode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) Raise(OpenForWritingError(errno, ParentDirectoryExists(path)));
+  return std::make_unique<PosixOutputFile>(fd, durability, path);
+}
+
+void PosixFiles::RenameFile(std::string_view old_name, std::string_view new_name) {
+  RequireName(old_name);
+  RequireName(new_name);
+  const std::string old_path = ResolveName(old_name);
+  const std::string new_path = ResolveName(new_name);
+  if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
+    const int err = errno;
+    struct stat st;
+    Raise(RenameError(err, ::lstat(old_path.c_str(), &st) == 0, ParentDirectoryExists(new_path)));
+  }
+  SyncDirectoryOf(new_path);
+}
+
+bool PosixFiles::Exists(std::string_view name) {
+  if (name.empty()) return false;
+  struct stat st;
+  return ::lstat(ResolveName(name).c_str(), &st) == 0;
+}
+
+std::unique_ptr<DirectoryLock> PosixFiles::LockCurrentDirectory() {
+  // The lock sits on the directory itself: it leaves no file behind and survives the rename
+  // of the state file.
+  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Raise(LockError(errno));
+  auto lock = std::make_unique<PosixDirectoryLock>(fd);
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) Raise(LockError(errno));
+  }
+  return lock;
+}
+
+}  // namespace zelkam

@@ -1,0 +1,18 @@
+// The file layer on Linux. Names are resolved by ResolveName; every failure is mapped to its
+// error number by the functions of file_errors.h.
+#pragma once
+
+#include "platform/files.h"
+
+namespace zelkam {
+
+class PosixFiles final : public Files {
+ public:
+  std::unique_ptr<InputFile> OpenForReading(std::string_view name) override;
+  std::unique_ptr<OutputFile> OpenForWriting(std::string_view name, Durability durability) override;
+  void RenameFile(std::string_view old_name, std::string_view new_name) override;
+  bool Exists(std::string_view name) override;
+  std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;
+};
+
+}  // namespace zelkam

@@ -1,0 +1,35 @@
+// The speaker of a build with ALSA: the default device when one opens, silence otherwise. The
+// device is opened at the first tone, so that a quiet run never pays for it.
+#include "linux/alsa_tone_sink.h"
+#include "linux/speaker.h"
+#include "platform/timed_silence.h"
+
+namespace zelkam {
+namespace {
+
+class FirstToneOpens final : public ToneSink {
+ public:
+  explicit FirstToneOpens(Clock& clock) : clock_(clock) {}
+  void PlayTone(double hertz, double ticks) override { Device().PlayTone(hertz, ticks); }
+  void Drain() override {
+    if (device_) device_->Drain();
+  }
+
+ private:
+  ToneSink& Device() {
+    if (!device_) device_ = AlsaToneSink::Open("default");
+    if (!device_) device_ = std::make_unique<TimedSilence>(clock_);
+    return *device_;
+  }
+
+  Clock& clock_;
+  std::unique_ptr<ToneSink> device_;
+};
+
+}  // namespace
+
+std::unique_ptr<ToneSink> OpenSpeaker(Clock& clock) {
+  return std::make_unique<FirstToneOpens>(clock);
+}
+
+}  // namespace zelkam

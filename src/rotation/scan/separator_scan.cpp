@@ -1,0 +1,217 @@
+#include "rotation/scan/separator_scan.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "core/failure.h"
+#include "rotation/scan/plain_lines.h"
+#include "rotation/scan/separator_scan_blocks.h"
+#include "text/control_bytes.h"
+#include "text/page_buffer.h"
+#include "text/text_file.h"
+
+namespace zelkam {
+namespace {
+
+constexpr std::int64_t kLineEndLength = 2;  // the CR LF the extraction puts before a line
+constexpr std::uint64_t kNone = UINT64_MAX;
+
+struct BaselineMasks {
+  static LineMasks Of(const char* p) { return LineMasksOf(p); }
+  static bool Plain(const char* p, bool& any_cr) { return PlainLines128(p, any_cr); }
+};
+
+}  // namespace
+
+SeparatorScanner::SeparatorScanner(Kernel kernel)
+    : kernel_(kernel == Kernel::kAvx2 && Avx2Available() ? Kernel::kAvx2 : Kernel::kBaseline) {}
+
+bool SeparatorScanner::Feed(const char* data, std::size_t size) {
+  if (ended_) return false;
+  std::size_t i = 0;
+  const bool more = kernel_ == Kernel::kAvx2 ? FeedBlocksAvx2(data, size, i)
+                                             : FeedBlocks<BaselineMasks>(data, size, i);
+  if (!more) return false;
+  for (; i < size; ++i) {
+    if (static_cast<unsigned char>(data[i]) <= kHighestControl && !OnControl(data, i)) {
+      return false;
+    }
+  }
+  NoteOpenLine(data, size);
+  block_offset_ += size;
+  return true;
+}
+
+bool SeparatorScanner::OnControl(const char* data, std::size_t i) {
+  const char c = data[i];
+  const std::uint64_t at = block_offset_ + i;
+  const bool continues_line_end = at == line_end_tail_ && (c == kLf || c == kNul);
+  if (checkpoint_pending_ && !continues_line_end) FlushCheckpoint();
+  switch (c) {
+    case kCr:
+      EndLine(at, data);
+      line_end_tail_ = at + 1;
+      return true;
+    case kLf:
+      if (continues_line_end) {  // the LF of a CR LF
+        line_start_ = counted_to_ = at + 1;
+        line_end_tail_ = kNone;
+      } else {
+        EndLine(at, data);
+      }
+      return true;
+    case kNul:
+      if (continues_line_end) {  // dropped while looking for the LF after a CR
+        line_start_ = counted_to_ = line_end_tail_ = at + 1;
+      } else {
+        ++line_nuls_;
+      }
+      return true;
+    case kEndOfData:  // the data ends here, as at the physical end
+      NoteOpenLine(data, i);
+      block_offset_ += i;
+      Finish();
+      return false;
+    default:
+      return true;  // a tab or another control byte: text like any other
+  }
+}
+
+// A clean block with a line that needs a closer look: the first line may be short, too long
+// or hold NULs from an earlier block; every later line lies inside the block and ends with
+// CR LF, and the empty or "!" ones among them show in the masks.
+void SeparatorScanner::ScanCleanBlock(const char* data, std::size_t i, std::uint64_t cr,
+                                      std::uint64_t lf) {
+  const std::uint64_t offset = block_offset_ + i;
+  const int first = __builtin_ctzll(cr);
+  if (checkpoint_pending_) FlushCheckpoint();
+  const std::uint64_t first_end = offset + static_cast<std::uint64_t>(first);
+  EndLine(first_end, data);
+  line_start_ = counted_to_ = first_end + 2;  // past its LF
+  line_end_tail_ = kNone;
+  if (checkpoint_pending_) FlushCheckpoint();
+
+  const std::uint64_t later = cr & ~((std::uint64_t{2} << first) - 1);
+  if (later == 0) return;
+  // Empty lines: a CR right after a LF. "!" lines: a CR two bytes after a LF, "!" between.
+  std::uint64_t ends = later & (lf << 1);
+  for (std::uint64_t short_ones = later & (lf << 2); short_ones != 0;
+       short_ones &= short_ones - 1) {
+    const int p = __builtin_ctzll(short_ones);
+    if (data[i + static_cast<std::size_t>(p) - 1] == '!') ends |= std::uint64_t{1} << p;
+  }
+  for (; ends != 0; ends &= ends - 1) {
+    const int p = __builtin_ctzll(ends);
+    const std::uint64_t end = offset + static_cast<std::uint64_t>(p);
+    line_start_ = ((lf >> (p - 1)) & 1) != 0 ? end : end - 1;  // where the separator begins
+    CatchUp();
+    CountSeparator();
+    line_start_ = counted_to_ = end + 2;
+    if (checkpoint_pending_) FlushCheckpoint();
+  }
+  line_start_ = offset + static_cast<std::uint64_t>(63 - __builtin_clzll(later)) + 2;
+}
+
+void SeparatorScanner::CatchUp() {
+  AddLines(line_start_ - counted_to_);
+  counted_to_ = line_start_;
+}
+
+void SeparatorScanner::AddLines(std::uint64_t bytes) {
+  quote_length_ += static_cast<std::int64_t>(bytes);
+  if (quote_length_ > static_cast<std::int64_t>(kMaxTextLength) && map_.first_long_quote == 0) {
+    map_.first_long_quote = quote_number_;
+  }
+}
+
+void SeparatorScanner::CountSeparator() {
+  if (map_.separators == std::numeric_limits<std::int32_t>::max()) Raise(ErrorNumber::kOverflow);
+  ++map_.separators;
+  if (map_.separators % map_.stride == 0) checkpoint_pending_ = true;
+  quote_length_ = kLineEndLength;  // the line end the passed-over separator leaves
+  ++quote_number_;
+}
+
+void SeparatorScanner::EndLine(std::uint64_t end, const char* data) {
+  CatchUp();
+  const std::uint64_t length = end - line_start_ - line_nuls_;
+  if (length > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
+  if (length == 0 || (length == 1 && OnlyByteOfLine(end, data) == '!')) {
+    CountSeparator();
+  } else {
+    AddLines(kLineEndLength + length);
+  }
+  line_start_ = counted_to_ = end + 1;
+  line_nuls_ = 0;
+  line_end_tail_ = kNone;
+  open_line_byte_known_ = false;
+}
+
+// The first byte that is not NUL in the part of the current line that lies in this block and
+// ends before `end`; NUL when there is none.
+char SeparatorScanner::LineByteInBlock(std::uint64_t end, const char* data) const {
+  const std::uint64_t from = line_start_ > block_offset_ ? line_start_ : block_offset_;
+  for (std::uint64_t at = from; at < end; ++at) {
+    if (data[at - block_offset_] != kNul) return data[at - block_offset_];
+  }
+  return kNul;
+}
+
+// The one byte that is not NUL in a line of length 1 ending at `end`.
+char SeparatorScanner::OnlyByteOfLine(std::uint64_t end, const char* data) const {
+  const char in_block = LineByteInBlock(end, data);
+  if (in_block != kNul) return in_block;
+  return open_line_byte_known_ ? open_line_byte_ : kNul;
+}
+
+// A line that goes on into the next block: remember its byte while it has only one.
+void SeparatorScanner::NoteOpenLine(const char* data, std::size_t size) {
+  const std::uint64_t end = block_offset_ + size;
+  if (line_start_ >= end || end - line_start_ - line_nuls_ > 1) return;
+  if (const char byte = LineByteInBlock(end, data); byte != kNul) {
+    open_line_byte_ = byte;
+    open_line_byte_known_ = true;
+  }
+}
+
+void SeparatorScanner::FlushCheckpoint() {
+  checkpoint_pending_ = false;
+  map_.checkpoints.push_back(line_start_);
+  if (map_.checkpoints.size() <= kMaxCheckpoints) return;
+  // Keep the checkpoints after separators 2s, 4s, ...: the stride doubles.
+  std::size_t kept = 0;
+  for (std::size_t i = 1; i < map_.checkpoints.size(); i += 2) {
+    map_.checkpoints[kept++] = map_.checkpoints[i];
+  }
+  map_.checkpoints.resize(kept);
+  map_.stride *= 2;
+}
+
+void SeparatorScanner::Finish() {
+  if (ended_) return;
+  ended_ = true;
+  if (checkpoint_pending_) FlushCheckpoint();
+  if (block_offset_ - line_start_ > line_nuls_) EndLine(block_offset_, nullptr);
+  CatchUp();
+}
+
+QuoteFileMap MapQuoteFile(Files& files, std::string_view name) {
+  std::unique_ptr<InputFile> file = files.OpenForReading(name);
+  SeparatorScanner scanner;
+  scanner.map().stamp = file->Stamp();
+  // A small file needs no more than its size (and one byte to see its end in the same read).
+  const std::uint64_t size = scanner.map().stamp ? scanner.map().stamp->size + 1 : UINT64_MAX;
+  PageBuffer buffer(std::min<std::uint64_t>(size, SeparatorScanner::kReadSize));
+  for (;;) {
+    const std::size_t n = file->Read(buffer.data(), buffer.size());
+    if (n == 0) {
+      scanner.Finish();
+      break;
+    }
+    if (!scanner.Feed(buffer.data(), n)) break;
+  }
+  return std::move(scanner.map());
+}
+
+}  // namespace zelkam

@@ -1,0 +1,54 @@
+// The counting pass's hot loop built for AVX2: 32 bytes a compare. This file is built with
+// -mavx2 on x86-64, and the loop runs only where the processor has AVX2.
+#include <immintrin.h>
+
+#include "rotation/scan/separator_scan_blocks.h"
+
+namespace zelkam {
+namespace {
+
+// Byte-wise operations on 32-byte vectors, for PlainLinesOf.
+struct Avx2Lanes {
+  using Vector = __m256i;
+  static constexpr std::size_t kWidth = 32;
+  static Vector Load(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  static Vector Broadcast(char c) { return _mm256_set1_epi8(c); }
+  static Vector Equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
+  static Vector Or(Vector a, Vector b) { return _mm256_or_si256(a, b); }
+  static Vector And(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+  static Vector Xor(Vector a, Vector b) { return _mm256_xor_si256(a, b); }
+  static Vector Min(Vector a, Vector b) { return _mm256_min_epu8(a, b); }
+  static bool None(Vector v) { return _mm256_testz_si256(v, v) != 0; }
+};
+
+struct Avx2Masks {
+  static LineMasks Of(const char* p) {
+    const __m256i highest = _mm256_set1_epi8(kHighestControl);
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const auto bits = [](__m256i a, __m256i b) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(a))) |
+             static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(b))) << 32;
+    };
+    return {bits(_mm256_cmpeq_epi8(_mm256_min_epu8(lo, highest), lo),
+                 _mm256_cmpeq_epi8(_mm256_min_epu8(hi, highest), hi)),
+            bits(_mm256_cmpeq_epi8(lo, cr), _mm256_cmpeq_epi8(hi, cr)),
+            bits(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(hi, lf))};
+  }
+
+  static bool Plain(const char* p, bool& any_cr) { return PlainLinesOf<Avx2Lanes>(p, any_cr); }
+};
+
+}  // namespace
+
+bool SeparatorScanner::Avx2Available() { return __builtin_cpu_supports("avx2"); }
+
+bool SeparatorScanner::FeedBlocksAvx2(const char* data, std::size_t size, std::size_t& done) {
+  return FeedBlocks<Avx2Masks>(data, size, done);
+}
+
+}  // namespace zelkam

@@ -1,0 +1,81 @@
+#include "run/stages.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cmdline/command_line.h"
+#include "display/display_files.h"
+#include "rotation/quote_extraction.h"
+#include "rotation/scan/separator_scan.h"
+#include "rotation/state_file.h"
+#include "run/run_program.h"
+#include "screens/banner.h"
+#include "screens/completion.h"
+#include "screens/startup_chirp.h"
+
+namespace zelkam::stage {
+
+void ClearScreen(Run& run) { run.platform.console.ClearScreen(); }
+
+void ShowBannerIfWanted(Run& run) {
+  if (WantsBanner(run.command_text)) ShowBanner(run.platform);
+}
+
+void ParseCommandLine(Run& run) { run.settings = ParseCommandText(run.command_text); }
+
+void PlayStartupChirpUnlessQuiet(Run& run) {
+  if (!run.settings.quiet) PlayStartupChirp(run.platform);
+}
+
+void CountSeparators(Run& run) {
+  run.quote_map = MapQuoteFile(run.platform.files, run.settings.in_name);
+  run.rotation.quote_count = run.quote_map.separators;
+}
+
+void LockStateFile(Run& run) { run.state_lock = run.platform.files.LockCurrentDirectory(); }
+
+void AdvanceRotation(Run& run) {
+  Files& files = run.platform.files;
+  run.rotation.quote_index = NextQuoteIndex(ReadStoredIndex(files), run.rotation.quote_count);
+  WriteTemporaryState(files, run.rotation);
+}
+
+void ReplaceStateFile(Run& run) {
+  RenameTemporaryState(run.platform.files);
+  run.state_lock.reset();
+}
+
+void ExtractQuote(Run& run) {
+  run.quote_text = QuoteTextOf(run.platform.files, run.settings.in_name, run.rotation.quote_index,
+                               run.quote_map);
+}
+
+void WriteAscFile(Run& run) {
+  RunSettings& settings = run.settings;
+  if (settings.out_name.empty()) settings.out_name = DeriveBaseName(settings.in_name);
+  WriteDisplayFile(run.platform.files, settings.out_name + std::string(kAscExtension),
+                   run.quote_text);
+}
+
+void WriteAnsFile(Run& run) {
+  const RunSettings& settings = run.settings;
+  const std::optional<std::string_view> keyword_sequence =
+      settings.colour_word.empty() ? std::nullopt
+                                   : std::optional<std::string_view>(settings.colour_seq);
+  WriteDisplayFile(run.platform.files, settings.out_name + std::string(kAnsExtension),
+                   AnsLine(keyword_sequence, run.quote_text));
+}
+
+void ShowCompletion(Run& run) {
+  zelkam::ShowCompletion(run.platform, {run.settings.quiet, run.settings.no_screen});
+}
+
+void RecoverStateFile(Run& run) {
+  WriteFreshTemporaryState(run.platform.files);
+  run.step = StepNumber::kReplaceStateFile;
+  RenameTemporaryState(run.platform.files);
+  run.step = StepNumber::kReadStateFile;
+}
+
+}  // namespace zelkam::stage

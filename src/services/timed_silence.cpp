@@ -1,9 +1,0 @@
-#include "services/timed_silence.h"
-
-namespace zelkam {
-
-void TimedSilence::PlayTone(double /*hertz*/, double ticks) {
-  clock_.Sleep(ticks * kSecondsPerTick);
-}
-
-}  // namespace zelkam

@@ -1,0 +1,123 @@
+#include "text/text_file.h"
+
+#include <charconv>
+
+#include "core/failure.h"
+#include "text/control_bytes.h"
+
+namespace zelkam {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr char kBlank = ' ';
+constexpr char kComma = ',';
+
+}  // namespace
+
+std::string NumberText(std::int64_t n) {
+  std::string text(1, n < 0 ? '-' : kBlank);
+  const std::uint64_t magnitude =
+      n < 0 ? static_cast<std::uint64_t>(-(n + 1)) + 1 : static_cast<std::uint64_t>(n);
+  text += std::to_string(magnitude);
+  text += kBlank;
+  return text;
+}
+
+TextReader::TextReader(std::unique_ptr<InputFile> file, std::uint64_t offset)
+    : file_(std::move(file)), buffer_(kBufferSize) {
+  if (offset != 0) file_->Seek(offset);
+}
+
+bool TextReader::Fill() {
+  if (ended_) return false;
+  pos_ = 0;
+  len_ = file_->Read(buffer_.data(), kBufferSize);
+  if (len_ == 0) ended_ = true;
+  return len_ != 0;
+}
+
+int TextReader::PeekByte() {
+  for (;;) {
+    if (pos_ == len_ && !Fill()) return -1;
+    const char c = buffer_[pos_];
+    if (c == kEndOfData) {
+      ended_ = true;
+      pos_ = len_ = 0;
+      return -1;
+    }
+    if (c != kNul) return static_cast<unsigned char>(c);
+    ++pos_;
+  }
+}
+
+bool TextReader::AtEnd() { return PeekByte() < 0; }
+
+void TextReader::ReadLine(std::string& line) {
+  line.clear();
+  if (AtEnd()) Raise(ErrorNumber::kInputPastEndOfFile);
+  for (;;) {
+    // Copy the run of ordinary bytes up to the next byte that matters.
+    const char* begin = buffer_.data() + pos_;
+    const char* end = buffer_.data() + len_;
+    const char* stop = FindLineControl(begin, end);
+    const std::size_t run = static_cast<std::size_t>(stop - begin);
+    if (line.size() + run > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
+    line.append(begin, run);
+    pos_ += run;
+
+    const int c = PeekByte();  // drops NULs, refills, stops at a byte 26
+    if (c < 0) return;         // the end of the data ends the last line
+    if (c == kLf) {
+      SkipByte();
+      return;
+    }
+    if (c == kCr) {
+      SkipByte();
+      if (PeekByte() == kLf) SkipByte();
+      return;
+    }
+  }
+}
+
+std::int32_t TextReader::ReadInteger() {
+  while (PeekByte() == kBlank) SkipByte();
+  if (PeekByte() < 0) Raise(ErrorNumber::kInputPastEndOfFile);
+
+  std::string field;
+  for (int c = PeekByte(); c >= 0 && c != kBlank && c != kComma && c != kCr && c != kLf;
+       c = PeekByte()) {
+    if (field.size() == kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
+    field += static_cast<char>(c);
+    SkipByte();
+  }
+  while (PeekByte() == kBlank) SkipByte();
+  const int after = PeekByte();
+  if (after == kComma || after == kLf) {
+    SkipByte();
+  } else if (after == kCr) {
+    SkipByte();
+    if (PeekByte() == kLf) SkipByte();
+  }
+
+  std::string_view digits = field;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    Raise(ErrorNumber::kTypeMismatch);
+  }
+  // from_chars takes a "-" but not a "+".
+  const char* first = field.data() + (field.front() == '+' ? 1 : 0);
+  std::int32_t value = 0;
+  const auto [ptr, ec] = std::from_chars(first, field.data() + field.size(), value);
+  if (ec == std::errc::result_out_of_range) Raise(ErrorNumber::kOverflow);
+  if (ec != std::errc() || ptr != field.data() + field.size()) Raise(ErrorNumber::kTypeMismatch);
+  return value;
+}
+
+void TextWriter::WriteLine(std::string_view text) {
+  file_->Write(text);
+  file_->Write(kLineEnd);
+}
+
+void TextWriter::WriteNumberLine(std::int64_t n) { WriteLine(NumberText(n)); }
+
+}  // namespace zelkam

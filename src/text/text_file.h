@@ -1,0 +1,77 @@
+// The text rules of every file the program reads and writes.
+//
+// Reading: CR LF, a lone CR and a lone LF each end a line (a LF right after a CR belongs to that
+// line end); NUL bytes are dropped; a byte 26 ends the data as if the file ended there; the last
+// line needs no line end. Writing: every line ends with CR LF.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/text_limit.h"
+#include "platform/files.h"
+#include "text/page_buffer.h"
+
+namespace zelkam {
+
+inline constexpr char kCr = '\r';
+inline constexpr char kLf = '\n';
+inline constexpr char kNul = '\0';
+inline constexpr char kEndOfData = '\x1a';  // Ctrl-Z: the DOS end-of-file marker
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// Sign position (blank or "-"), the decimal digits, one trailing blank: 3 -> " 3 ", -12 -> "-12 ".
+std::string NumberText(std::int64_t n);
+
+class TextReader {
+ public:
+  // Reads from the file's first byte, or from `offset`, which must be where a line starts.
+  explicit TextReader(std::unique_ptr<InputFile> file, std::uint64_t offset = 0);
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // True when no byte remains before the physical end or before a byte 26.
+  bool AtEnd();
+
+  // Reads one line into `line` (its old content is replaced; its storage is reused).
+  // Raises 62 at the end of the data, 5 for a line longer than kMaxTextLength, and the
+  // errors of InputFile::Read.
+  void ReadLine(std::string& line);
+
+  // Reads one numeric field: blanks before it are skipped; it runs up to a blank, comma, CR, LF
+  // or the end; after it blanks are skipped and one comma, or one line end, is consumed.
+  // Raises 62 at the end of the data, 13 for a field that is not an optionally signed decimal
+  // integer, 6 for one outside the 32-bit range, 5 for a field over kMaxTextLength bytes.
+  std::int32_t ReadInteger();
+
+ private:
+  bool Fill();     // refills the buffer; false at the physical end
+  int PeekByte();  // the next byte with NULs dropped, or -1 at the end of the data
+  void SkipByte() { ++pos_; }
+
+  std::unique_ptr<InputFile> file_;
+  PageBuffer buffer_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool ended_ = false;  // the physical end or a byte 26 was reached
+};
+
+class TextWriter {
+ public:
+  explicit TextWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
+
+  // The text, then CR LF; a line of any length goes out as one line.
+  void WriteLine(std::string_view text);
+  // NumberText(n), then CR LF.
+  void WriteNumberLine(std::int64_t n);
+  // Raises the errors of OutputFile::Close.
+  void Close() { file_->Close(); }
+
+ private:
+  std::unique_ptr<OutputFile> file_;
+};
+
+}  // namespace zelkam
