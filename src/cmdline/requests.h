@@ -1,19 +1,28 @@
-// The two command lines that ask about the program instead of running it.
+// What the options ask of the program: a run, or a text about it instead.
 #pragma once
 
-#include <span>
+#include <string>
 #include <string_view>
+
+#include "cmdline/options.h"
 
 namespace zelkam {
 
-enum class Request { kRun, kHelp, kVersion };
+enum class Request { kRun, kHelp, kVersion, kUsageError };
 
-// "--help" or "--version" as the whole command line, spelled exactly so; anything else runs.
-Request RequestOf(std::span<const char* const> arguments);
+// kUsageError when an option is unknown or written wrongly; otherwise the first of --help and
+// --version given; kHelp too for "-h" as the only argument besides options (with others, "-h"
+// is the quiet switch followed by a dropped byte, as always); kRun for anything else.
+Request RequestOf(const OptionScan& scan);
 
-inline constexpr std::string_view kVersionText = "zelkam 2.0\n";
+// The two lines on standard error for an unknown option; control bytes in it are shown as \xNN.
+std::string UsageErrorText(std::string_view unknown);
+
+// The --version text: name and version, then the copyright and the licence.
+std::string VersionText();
+
 inline constexpr std::string_view kUsageText =
-    "Usage: zelkam [-] QUOTEFILE [OUTNAME [COLOUR]] [NS] [-]\n"
+    "Usage: zelkam [OPTION]... [-] QUOTEFILE [OUTNAME [COLOUR]] [NS] [-]\n"
     "Writes the next quote of QUOTEFILE into OUTNAME.ASC (CP437 text) and OUTNAME.ANS\n"
     "(ANSI-coloured); the rotation is kept in zelkam.inf in the current directory.\n"
     "\n"
@@ -22,10 +31,13 @@ inline constexpr std::string_view kUsageText =
     "  NS       no completion message\n"
     "  -        no tones and no start-up pause (first or last)\n"
     "\n"
+    "Options (anywhere among the arguments; \"--\" alone is the quiet switch):\n"
+    "  -h, --help     show this text and exit (-h only as the whole command line)\n"
+    "      --version  show the version and exit\n"
+    "\n"
     "Quotes are separated by lines that are exactly \"!\" or empty.\n"
-    "Exit status: 0 written, 1 error screen, 2 fatal error, 128+N signal N.\n"
-    "  zelkam --help      this text\n"
-    "  zelkam --version   the version\n"
+    "Exit status: 0 written, 1 error screen, 2 fatal error, 64 usage error,\n"
+    "128+N signal N.\n"
     "See zelkam(1).\n";
 
 }  // namespace zelkam

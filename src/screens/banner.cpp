@@ -1,7 +1,10 @@
 #include "screens/banner.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+
+#include "core/version.h"
 
 namespace zelkam {
 namespace {
@@ -9,9 +12,9 @@ namespace {
 constexpr double kHoldSeconds = 0.2;
 constexpr int kLetterWidth = 7;
 constexpr int kLetterHeight = 5;
-constexpr std::size_t kFirstColumn = 3;     // two leading blanks
-constexpr std::size_t kVersionColumn = 55;  // on logo row 5
-constexpr std::string_view kVersion = "Version 2.0";
+constexpr std::size_t kFirstColumn = 3;                // two leading blanks
+constexpr std::size_t kVersionColumn = 55;             // on logo row 5
+constexpr std::string_view kVersionWord = "Version ";  // then the version: "Version 2.0"
 
 constexpr unsigned char kShade = 177;      // medium shade: the strokes
 constexpr unsigned char kFull = 219;       // full block: the shadow beside a stroke
@@ -59,7 +62,8 @@ std::array<std::string, kLogoRows> BuildLogo() {
   for (std::size_t c = 1; c < kScreenColumns; ++c) {
     if (rows[4][c - 1] != ' ') rows[5][c] = static_cast<char>(kUpperHalf);
   }
-  rows[4].replace(kVersionColumn - 1, kVersion.size(), kVersion);
+  const std::string version = std::string(kVersionWord) + std::string(kProgramVersion);
+  rows[4].replace(kVersionColumn - 1, version.size(), version);
   return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/version.h"
 #include "screens/banner.h"
 #include "screens/completion.h"
 #include "screens/startup_chirp.h"
@@ -19,8 +20,9 @@ TEST(Logo, RowsAreFullWidthOfBlanksAndBlocksOnly) {
     ASSERT_EQ(logo[r].size(), 80u) << r;
     std::string row = logo[r];
     if (r == 4) {
-      EXPECT_EQ(row.substr(54, 11), "Version 2.0");
-      row.replace(54, 11, 11, ' ');
+      const std::string version = "Version " + std::string(kProgramVersion);
+      EXPECT_EQ(row.substr(54, version.size()), version);
+      row.replace(54, version.size(), version.size(), ' ');
     }
     for (const char c : row) {
       const auto b = static_cast<unsigned char>(c);

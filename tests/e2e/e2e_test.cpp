@@ -1,13 +1,16 @@
 // The real binary in a temporary directory.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <termios.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/version.h"
 #include "harness.h"
 
 namespace zelkam::e2e {
@@ -93,26 +96,55 @@ TEST_F(EndToEnd, ControlBytesOfTheCommandLineNeverReachTheLog) {
       << r.err;
 }
 
-TEST_F(EndToEnd, HelpAndVersionAreTheWholeCommandLineOnly) {
-  const Outcome help = RunZelkam(dir.path(), {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: zelkam [-] QUOTEFILE")) << help.out;
-  EXPECT_EQ(help.err, "");
+TEST_F(EndToEnd, HelpAndVersionAnswerWithoutARun) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"-h"},
+        std::vector<std::string>{"quotes.txt", "--help", "-", "NS"}}) {
+    const Outcome help = RunZelkam(dir.path(), args);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: zelkam [OPTION]... [-] QUOTEFILE")) << help.out;
+    EXPECT_EQ(help.err, "");
+  }
   const Outcome version = RunZelkam(dir.path(), {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "zelkam 2.0\n");
+  EXPECT_TRUE(version.out.starts_with("zelkam " + std::string(kProgramVersion) + "\n"))
+      << version.out;
   EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));
-  // Anything else is read as a command line, as always.
+  // A text that cannot be written is a failure.
+  for (const char* option : {"--help", "--version"}) {
+    const std::string command = std::string(ZELKAM_BINARY) + " " + option + " >/dev/full 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << option;
+  }
+}
+
+TEST_F(EndToEnd, UnknownOptionsAreUsageErrorsAndNothingElseIsDone) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--hlep"}, std::vector<std::string>{"--HELP"},
+        std::vector<std::string>{"quotes.txt", "today", "--vers"},
+        std::vector<std::string>{"--help=x"}, std::vector<std::string>{"--help", "--x"}}) {
+    const Outcome r = RunZelkam(dir.path(), args);
+    const std::string& bad = args[args.size() == 2 ? 1 : args.size() - 1];
+    EXPECT_EQ(r.status, 64);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "zelkam: unknown option '" + bad + "'\nTry 'zelkam --help' for more information.\n");
+    EXPECT_LT(r.elapsed, 2s);  // at once: no error screen, no pause
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));
+  // Without an option it is still a command line, read as always.
   Options keys;
   keys.terminal = keys.press_keys = true;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--HELPX"}, std::vector<std::string>{"-", "HELP"},
-        std::vector<std::string>{"--help", "-", "NS"}}) {
-    const Outcome r = RunZelkam(dir.path(), args, keys);
-    EXPECT_EQ(r.status, 1) << args[0];
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Current Command Line: "), std::string::npos) << r.err;
-  }
+  const Outcome r = RunZelkam(dir.path(), {"-", "HELP"}, keys);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Current Command Line: - HELP"), std::string::npos) << r.err;
+}
+
+TEST_F(EndToEnd, ABareDoubleDashIsTheQuietSwitch) {
+  fs::rename(dir.path() / "quotes.txt", dir.path() / "-Q.TXT");
+  const Outcome r = RunZelkam(dir.path(), {"--", "-Q.TXT", "OUT", "NS"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "OUT.ASC"));
 }
 
 TEST_F(EndToEnd, ConcurrentRunsEachAdvanceTheRotationOnce) {

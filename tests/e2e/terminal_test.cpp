@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "core/version.h"
 #include "harness.h"
 #include "screen_emulator.h"
 #include "screens/banner.h"
@@ -60,7 +61,7 @@ TEST_F(OnTerminal, BannerThenCompletionAsAPersonSeesThem) {
     EXPECT_EQ(banner.Cell(4 + i, 3).foreground, colours[i]) << "logo row " << i + 1;
     EXPECT_EQ(banner.Cell(4 + i, 3).background, 0);
   }
-  EXPECT_NE(banner.RowText(8).find("Version 2.0"), std::string::npos);
+  EXPECT_NE(banner.RowText(8).find("Version " + std::string(kProgramVersion)), std::string::npos);
   EXPECT_EQ(banner.CursorRow(), 11);
   EXPECT_EQ(banner.CursorColumn(), 1);
 

@@ -1,0 +1,64 @@
+#include "cmdline/options.h"
+
+#include <algorithm>
+
+namespace zelkam {
+namespace {
+
+constexpr std::string_view kOptionLead = "--";
+
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+const OptionSpec* Find(std::span<const OptionSpec> table, std::string_view name) {
+  const auto it =
+      std::find_if(table.begin(), table.end(), [&](const OptionSpec& o) { return o.name == name; });
+  return it == table.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+bool OptionScan::Has(std::string_view name) const {
+  return std::any_of(options.begin(), options.end(),
+                     [&](const Option& o) { return o.name == name; });
+}
+
+std::optional<std::string_view> OptionScan::ValueOf(std::string_view name) const {
+  const auto it = std::find_if(options.rbegin(), options.rend(),
+                               [&](const Option& o) { return o.name == name; });
+  if (it == options.rend()) return std::nullopt;
+  return it->value;
+}
+
+bool IsOption(std::string_view argument) {
+  return argument.size() > kOptionLead.size() && argument.starts_with(kOptionLead) &&
+         IsLetter(argument[kOptionLead.size()]);
+}
+
+OptionScan ScanOptions(std::span<const char* const> arguments, std::span<const OptionSpec> table) {
+  OptionScan scan;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (!IsOption(argument)) {
+      scan.operands.push_back(arguments[i]);
+      continue;
+    }
+    const std::string_view body = argument.substr(kOptionLead.size());
+    const std::size_t equals = body.find('=');
+    const bool joined = equals != std::string_view::npos;
+    const OptionSpec* spec = Find(table, body.substr(0, equals));
+    if (spec != nullptr && !joined && spec->value == OptionValue::kNone) {
+      scan.options.push_back({spec->name, {}});
+    } else if (spec != nullptr && joined && spec->value != OptionValue::kNone) {
+      scan.options.push_back({spec->name, body.substr(equals + 1)});
+    } else if (spec != nullptr && !joined && spec->value == OptionValue::kJoinedOrNext &&
+               i + 1 < arguments.size()) {
+      scan.options.push_back({spec->name, arguments[++i]});
+    } else {
+      scan.unknown = argument;
+      break;
+    }
+  }
+  return scan;
+}
+
+}  // namespace zelkam
