@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "core/failure.h"
-#include "text/control_bytes.h"
+#include "text/line_byte_search.h"
 
 namespace zelkam {
 namespace {
@@ -59,7 +59,7 @@ void TextReader::ReadLine(std::string& line) {
     // Copy the run of ordinary bytes up to the next byte that matters.
     const char* begin = buffer_.data() + pos_;
     const char* end = buffer_.data() + len_;
-    const char* stop = FindLineControl(begin, end);
+    const char* stop = FindLineByte(begin, end);
     const std::size_t run = static_cast<std::size_t>(stop - begin);
     if (line.size() + run > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
     line.append(begin, run);

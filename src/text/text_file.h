@@ -1,8 +1,4 @@
-// The text rules of every file the program reads and writes.
-//
-// Reading: CR LF, a lone CR and a lone LF each end a line (a LF right after a CR belongs to that
-// line end); NUL bytes are dropped; a byte 26 ends the data as if the file ended there; the last
-// line needs no line end. Writing: every line ends with CR LF.
+// Reading and writing the program's text files by the rules of text/line_rules.h.
 #pragma once
 
 #include <cstddef>
@@ -13,15 +9,10 @@
 
 #include "core/text_limit.h"
 #include "platform/files.h"
+#include "text/line_rules.h"
 #include "text/page_buffer.h"
 
 namespace zelkam {
-
-inline constexpr char kCr = '\r';
-inline constexpr char kLf = '\n';
-inline constexpr char kNul = '\0';
-inline constexpr char kEndOfData = '\x1a';  // Ctrl-Z: the DOS end-of-file marker
-inline constexpr std::string_view kLineEnd = "\r\n";
 
 // Sign position (blank or "-"), the decimal digits, one trailing blank: 3 -> " 3 ", -12 -> "-12 ".
 std::string NumberText(std::int64_t n);

@@ -5,21 +5,26 @@
 #include <memory>
 
 #include "core/failure.h"
-#include "rotation/scan/plain_lines.h"
+#include "core/text_limit.h"
+#include "rotation/scan/plain_superblock.h"
 #include "rotation/scan/separator_scan_blocks.h"
-#include "text/control_bytes.h"
+#include "text/line_byte_search.h"
+#include "text/line_rules.h"
 #include "text/page_buffer.h"
-#include "text/text_file.h"
 
 namespace zelkam {
 namespace {
 
-constexpr std::int64_t kLineEndLength = 2;  // the CR LF the extraction puts before a line
+// The line end the extraction puts before each line.
+constexpr auto kLineEndLength = static_cast<std::int64_t>(kLineEnd.size());
 constexpr std::uint64_t kNone = UINT64_MAX;
+
+// A line of one byte other than NUL is a separator when that byte is the mark.
+static_assert(kLongestSeparator == 1);
 
 struct BaselineMasks {
   static LineMasks Of(const char* p) { return LineMasksOf(p); }
-  static bool Plain(const char* p, bool& any_cr) { return PlainLines128(p, any_cr); }
+  static bool Plain(const char* p, bool& any_cr) { return IsPlainSuperblock(p, any_cr); }
 };
 
 }  // namespace
@@ -30,11 +35,11 @@ SeparatorScanner::SeparatorScanner(Kernel kernel)
 bool SeparatorScanner::Feed(const char* data, std::size_t size) {
   if (ended_) return false;
   std::size_t i = 0;
-  const bool more = kernel_ == Kernel::kAvx2 ? FeedBlocksAvx2(data, size, i)
-                                             : FeedBlocks<BaselineMasks>(data, size, i);
+  const bool more =
+      kernel_ == Kernel::kAvx2 ? FeedBlocksAvx2(data, size, i) : FeedBlocksBaseline(data, size, i);
   if (!more) return false;
   for (; i < size; ++i) {
-    if (static_cast<unsigned char>(data[i]) <= kHighestControl && !OnControl(data, i)) {
+    if (static_cast<unsigned char>(data[i]) <= kHighestLineByte && !OnLowByte(data, i)) {
       return false;
     }
   }
@@ -43,7 +48,11 @@ bool SeparatorScanner::Feed(const char* data, std::size_t size) {
   return true;
 }
 
-bool SeparatorScanner::OnControl(const char* data, std::size_t i) {
+bool SeparatorScanner::FeedBlocksBaseline(const char* data, std::size_t size, std::size_t& done) {
+  return FeedBlocks<BaselineMasks>(data, size, done);
+}
+
+bool SeparatorScanner::OnLowByte(const char* data, std::size_t i) {
   const char c = data[i];
   const std::uint64_t at = block_offset_ + i;
   const bool continues_line_end = at == line_end_tail_ && (c == kLf || c == kNul);
@@ -74,13 +83,13 @@ bool SeparatorScanner::OnControl(const char* data, std::size_t i) {
       Finish();
       return false;
     default:
-      return true;  // a tab or another control byte: text like any other
+      return true;  // a tab or another low byte: text like any other
   }
 }
 
 // A clean block with a line that needs a closer look: the first line may be short, too long
 // or hold NULs from an earlier block; every later line lies inside the block and ends with
-// CR LF, and the empty or "!" ones among them show in the masks.
+// CR LF, and the separators among them show in the masks.
 void SeparatorScanner::ScanCleanBlock(const char* data, std::size_t i, std::uint64_t cr,
                                       std::uint64_t lf) {
   const std::uint64_t offset = block_offset_ + i;
@@ -92,36 +101,40 @@ void SeparatorScanner::ScanCleanBlock(const char* data, std::size_t i, std::uint
   line_end_tail_ = kNone;
   if (checkpoint_pending_) FlushCheckpoint();
 
+  // The CRs after the first: clear the bits up to and including the first.
   const std::uint64_t later = cr & ~((std::uint64_t{2} << first) - 1);
   if (later == 0) return;
-  // Empty lines: a CR right after a LF. "!" lines: a CR two bytes after a LF, "!" between.
+  // Empty lines: a CR right after a LF. One-byte lines: a CR two bytes after a LF, the byte
+  // between (not a low byte in a clean block) a separator when it is the mark.
   std::uint64_t ends = later & (lf << 1);
   for (std::uint64_t short_ones = later & (lf << 2); short_ones != 0;
-       short_ones &= short_ones - 1) {
+       short_ones &= short_ones - 1) {  // lowest bit first
     const int p = __builtin_ctzll(short_ones);
-    if (data[i + static_cast<std::size_t>(p) - 1] == '!') ends |= std::uint64_t{1} << p;
+    if (data[i + static_cast<std::size_t>(p) - 1] == kSeparatorMark) ends |= std::uint64_t{1} << p;
   }
   for (; ends != 0; ends &= ends - 1) {
     const int p = __builtin_ctzll(ends);
     const std::uint64_t end = offset + static_cast<std::uint64_t>(p);
-    line_start_ = ((lf >> (p - 1)) & 1) != 0 ? end : end - 1;  // where the separator begins
+    // The separator begins right after the LF before its CR: at the CR when it is empty.
+    line_start_ = ((lf >> (p - 1)) & 1) != 0 ? end : end - 1;
     CatchUp();
     CountSeparator();
     line_start_ = counted_to_ = end + 2;
     if (checkpoint_pending_) FlushCheckpoint();
   }
+  // Past the LF of the last CR (63 - clz is the highest bit set).
   line_start_ = offset + static_cast<std::uint64_t>(63 - __builtin_clzll(later)) + 2;
 }
 
 void SeparatorScanner::CatchUp() {
-  AddLines(line_start_ - counted_to_);
+  AddToQuoteLength(line_start_ - counted_to_);
   counted_to_ = line_start_;
 }
 
-void SeparatorScanner::AddLines(std::uint64_t bytes) {
+void SeparatorScanner::AddToQuoteLength(std::uint64_t bytes) {
   quote_length_ += static_cast<std::int64_t>(bytes);
   if (quote_length_ > static_cast<std::int64_t>(kMaxTextLength) && map_.first_long_quote == 0) {
-    map_.first_long_quote = quote_number_;
+    map_.first_long_quote = std::int64_t{map_.separators} + 1;  // the quote being built
   }
 }
 
@@ -130,22 +143,20 @@ void SeparatorScanner::CountSeparator() {
   ++map_.separators;
   if (map_.separators % map_.stride == 0) checkpoint_pending_ = true;
   quote_length_ = kLineEndLength;  // the line end the passed-over separator leaves
-  ++quote_number_;
 }
 
 void SeparatorScanner::EndLine(std::uint64_t end, const char* data) {
   CatchUp();
   const std::uint64_t length = end - line_start_ - line_nuls_;
   if (length > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
-  if (length == 0 || (length == 1 && OnlyByteOfLine(end, data) == '!')) {
+  if (length == 0 || (length == kLongestSeparator && OnlyByteOfLine(end, data) == kSeparatorMark)) {
     CountSeparator();
   } else {
-    AddLines(kLineEndLength + length);
+    AddToQuoteLength(kLineEndLength + length);
   }
   line_start_ = counted_to_ = end + 1;
   line_nuls_ = 0;
   line_end_tail_ = kNone;
-  open_line_byte_known_ = false;
 }
 
 // The first byte that is not NUL in the part of the current line that lies in this block and
@@ -162,7 +173,7 @@ char SeparatorScanner::LineByteInBlock(std::uint64_t end, const char* data) cons
 char SeparatorScanner::OnlyByteOfLine(std::uint64_t end, const char* data) const {
   const char in_block = LineByteInBlock(end, data);
   if (in_block != kNul) return in_block;
-  return open_line_byte_known_ ? open_line_byte_ : kNul;
+  return open_line_start_ == line_start_ ? open_line_byte_ : kNul;
 }
 
 // A line that goes on into the next block: remember its byte while it has only one.
@@ -171,7 +182,7 @@ void SeparatorScanner::NoteOpenLine(const char* data, std::size_t size) {
   if (line_start_ >= end || end - line_start_ - line_nuls_ > 1) return;
   if (const char byte = LineByteInBlock(end, data); byte != kNul) {
     open_line_byte_ = byte;
-    open_line_byte_known_ = true;
+    open_line_start_ = line_start_;
   }
 }
 

@@ -1,6 +1,6 @@
 // The counting pass over the quote file at the speed of memory: it keeps every rule of the line
-// reader (CR LF, CR and LF line ends, NUL dropped, byte 26 ends the data, the text limit) but
-// never copies a line, looking only at the bytes that can end one.
+// reader (text/line_rules.h: CR LF, CR and LF line ends, NUL dropped, byte 26 ends the data, the
+// text limit) but never copies a line, looking only at the bytes that can end one.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include "rotation/scan/quote_file_map.h"
 
 namespace zelkam {
+
+struct LineMasks;
 
 class SeparatorScanner {
  public:
@@ -35,36 +37,59 @@ class SeparatorScanner {
   QuoteFileMap& map() { return map_; }
 
  private:
-  // The whole 64-byte blocks of [data, data + size); returns false when a byte 26 ended the
-  // data, and sets `done` to the bytes taken. `Masks::Of` tells what a block holds.
+  // The whole 64-byte blocks of [data, data + size), by the kernel chosen; returns false when a
+  // byte 26 ended the data, and sets `done` to the bytes taken.
+  bool FeedBlocksBaseline(const char* data, std::size_t size, std::size_t& done);
+  bool FeedBlocksAvx2(const char* data, std::size_t size, std::size_t& done);
+  // The loop both of those are: separator_scan_blocks.h. `Masks::Of` tells what a 64-byte block
+  // holds, `Masks::Plain` whether a superblock is plain text.
   template <typename Masks>
   bool FeedBlocks(const char* data, std::size_t size, std::size_t& done);
-  bool FeedBlocksAvx2(const char* data, std::size_t size, std::size_t& done);
-  bool OnControl(const char* data, std::size_t i);
+  template <typename Masks>
+  std::size_t TakePlainRun(const char* data, std::size_t size, std::size_t i);
+  template <typename Masks>
+  void TakeCleanBlock(const char* data, std::size_t i, const LineMasks& m);
+  template <typename Masks>
+  bool TakeBlockWithLineWork(const char* data, std::size_t i, std::uint64_t low);
+
+  bool OnLowByte(const char* data, std::size_t i);
   void ScanCleanBlock(const char* data, std::size_t i, std::uint64_t cr, std::uint64_t lf);
   void EndLine(std::uint64_t end, const char* data);
   char LineByteInBlock(std::uint64_t end, const char* data) const;
   char OnlyByteOfLine(std::uint64_t end, const char* data) const;
   void NoteOpenLine(const char* data, std::size_t size);
   void CatchUp();
-  void AddLines(std::uint64_t bytes);
+  void AddToQuoteLength(std::uint64_t bytes);
   void CountSeparator();
   void FlushCheckpoint();
 
+  // What the fields mean, between any two bytes looked at (offsets are file offsets; "next" is
+  // the offset of the next byte to look at, block_offset_ + the index into the piece):
+  // - counted_to_ <= line_start_ <= next. The current line runs from line_start_ to next and
+  //   holds line_nuls_ NULs and no CR or LF.
+  // - quote_length_ is the length of the current quote's text as the extraction builds it (a
+  //   line end, then the line, for each line) for its lines before counted_to_. Every line in
+  //   [counted_to_, line_start_) ends with CR LF and holds no NUL, so those lines add their own
+  //   bytes to it: CatchUp does that before anything needs it exact.
+  // - line_end_tail_ is the offset just past a CR that ended the line before; a LF there
+  //   completes that line end, a NUL there is dropped and moves it on. Anywhere else (or kNone)
+  //   nothing continues a line end. It may lie behind next: then it is simply never matched.
+  // - open_line_byte_ is the first byte other than NUL of the current line, one that lies in an
+  //   earlier piece, when open_line_start_ == line_start_ (the line of length 1 may be "!").
+  // - checkpoint_pending_: a separator made map_.separators a multiple of map_.stride, and the
+  //   checkpoint (the start of the line after it) is stored once its line end is complete.
+  // - ended_ is set once the data has ended; nothing is looked at after that.
   Kernel kernel_;
   QuoteFileMap map_;
-  std::uint64_t block_offset_ = 0;            // the file offset of the block being fed
-  std::uint64_t line_start_ = 0;              // where the current line began
-  std::uint64_t line_nuls_ = 0;               // NULs in the current line (they do not count)
-  std::uint64_t line_end_tail_ = UINT64_MAX;  // where a LF (or NUL) still belongs to a CR line end
-  char open_line_byte_ = 0;  // the one byte of a line of length 1 begun in an earlier block
-  bool open_line_byte_known_ = false;
-  // The text of the current quote as the extraction builds it, for the lines before counted_to_;
-  // the lines from there to line_start_ all end with CR LF and hold no NUL, so each adds its bytes.
+  std::uint64_t block_offset_ = 0;  // the file offset of the piece being fed
+  std::uint64_t line_start_ = 0;
+  std::uint64_t line_nuls_ = 0;
+  std::uint64_t line_end_tail_ = UINT64_MAX;
+  std::uint64_t open_line_start_ = UINT64_MAX;
+  char open_line_byte_ = 0;
   std::int64_t quote_length_ = 0;
   std::uint64_t counted_to_ = 0;
-  std::int64_t quote_number_ = 1;
-  bool checkpoint_pending_ = false;  // a checkpoint waits for its line's start to settle
+  bool checkpoint_pending_ = false;
   bool ended_ = false;
 };
 

@@ -7,7 +7,7 @@
 namespace zelkam {
 namespace {
 
-// Byte-wise operations on 32-byte vectors, for PlainLinesOf.
+// Byte-wise operations on 32-byte vectors, for IsPlainSuperblockOf.
 struct Avx2Lanes {
   using Vector = __m256i;
   static constexpr std::size_t kWidth = 32;
@@ -25,22 +25,25 @@ struct Avx2Lanes {
 
 struct Avx2Masks {
   static LineMasks Of(const char* p) {
-    const __m256i highest = _mm256_set1_epi8(kHighestControl);
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i highest = _mm256_set1_epi8(kHighestLineByte);
+    const __m256i cr = _mm256_set1_epi8(kCr);
+    const __m256i lf = _mm256_set1_epi8(kLf);
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
     const auto bits = [](__m256i a, __m256i b) {
       return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(a))) |
              static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(b))) << 32;
     };
+    // min(v, highest) == v exactly where v <= highest (unsigned): AVX2 has no unsigned compare.
     return {bits(_mm256_cmpeq_epi8(_mm256_min_epu8(lo, highest), lo),
                  _mm256_cmpeq_epi8(_mm256_min_epu8(hi, highest), hi)),
             bits(_mm256_cmpeq_epi8(lo, cr), _mm256_cmpeq_epi8(hi, cr)),
             bits(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(hi, lf))};
   }
 
-  static bool Plain(const char* p, bool& any_cr) { return PlainLinesOf<Avx2Lanes>(p, any_cr); }
+  static bool Plain(const char* p, bool& any_cr) {
+    return IsPlainSuperblockOf<Avx2Lanes>(p, any_cr);
+  }
 };
 
 }  // namespace

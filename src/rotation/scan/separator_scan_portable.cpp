@@ -5,6 +5,8 @@ namespace zelkam {
 
 bool SeparatorScanner::Avx2Available() { return false; }
 
-bool SeparatorScanner::FeedBlocksAvx2(const char*, std::size_t, std::size_t&) { return false; }
+bool SeparatorScanner::FeedBlocksAvx2(const char* data, std::size_t size, std::size_t& done) {
+  return FeedBlocksBaseline(data, size, done);
+}
 
 }  // namespace zelkam
