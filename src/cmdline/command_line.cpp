@@ -48,17 +48,15 @@ bool StripNoScreen(std::string_view& w) {
   return true;
 }
 
-}  // namespace
-
+// The word is the colour keyword; colour_seq is set when the colour table has it.
 void ApplyColourWord(RunSettings& settings, std::string_view word) {
-  std::string upper(Trim(word));
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-  settings.colour_word = upper;
+  settings.colour_word = std::string(word);
   for (const auto& [keyword, sequence] : kColourTable) {
-    if (keyword == upper) settings.colour_seq = std::string(sequence);
+    if (keyword == word) settings.colour_seq = std::string(sequence);
   }
 }
+
+}  // namespace
 
 RunSettings ParseCommandText(std::string_view command_text) {
   if (command_text.size() > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
@@ -78,7 +76,8 @@ RunSettings ParseCommandText(std::string_view command_text) {
   if (StripNoScreen(w)) settings.no_screen = true;
   w = Trim(w);
 
-  // Exactly two blanks: the word after the last one is the colour keyword.
+  // Exactly two blanks: the word after the last one is the colour keyword (it has no blank, and
+  // the raw text has it in upper case already).
   if (std::count(w.begin(), w.end(), kBlank) == 2) {
     const std::size_t last_blank = w.rfind(kBlank);
     ApplyColourWord(settings, w.substr(last_blank + 1));

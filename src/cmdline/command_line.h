@@ -8,12 +8,9 @@
 
 namespace zelkam {
 
-// Fills the settings from the raw command text. Raises 5 when the text is empty, gets too
-// short for one of the switch tests, or is longer than the text limit.
+// Fills the settings from the raw command text (RawCommandText: its letters are upper case, and
+// the names and the colour keyword are taken as they stand). Raises 5 when the text is empty,
+// gets too short for one of the switch tests, or is longer than the text limit.
 RunSettings ParseCommandText(std::string_view command_text);
-
-// Trims and upper-cases the word into settings.colour_word, and sets colour_seq from the colour
-// table when the word names a colour (it stays as it was otherwise).
-void ApplyColourWord(RunSettings& settings, std::string_view word);
 
 }  // namespace zelkam

@@ -92,13 +92,11 @@ TEST(ParseCommandText, TooShortForASwitchTestIsIllegalFunctionCall) {
   EXPECT_EQ(ParseCommandText(too_long.substr(1)).in_name, ".TXT");  // at the limit it parses
 }
 
-TEST(ApplyColourWord, TrimsAndUpperCasesTheWord) {
-  RunSettings s;
-  ApplyColourWord(s, "  bcyan ");
+TEST(ParseCommandText, TheColourWordOfTheRawTextIsUpperCase) {
+  const RunSettings s = ParseCommandText(RawCommandText("  q.txt out bcyan "));
   EXPECT_EQ(s.colour_word, "BCYAN");
   EXPECT_EQ(s.colour_seq, "[1;36m");
-  RunSettings t;
-  ApplyColourWord(t, "cyan");
+  const RunSettings t = ParseCommandText(RawCommandText("q.txt out cyan"));
   EXPECT_EQ(t.colour_word, "CYAN");
   EXPECT_EQ(t.colour_seq, "");
 }

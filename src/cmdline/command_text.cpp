@@ -1,5 +1,7 @@
 #include "cmdline/command_text.h"
 
+#include "core/ascii_case.h"
+
 namespace zelkam {
 
 std::string JoinArguments(std::span<const char* const> arguments) {
@@ -17,9 +19,7 @@ std::string RawCommandText(std::string_view command_tail) {
   std::string_view rest = command_tail.substr(first);
   rest = rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2)));
   std::string text(rest);
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text) c = AsciiUpper(c);
   return text;
 }
 

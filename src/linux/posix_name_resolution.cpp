@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/ascii_case.h"
+
 namespace zelkam {
 namespace {
 
@@ -15,9 +17,9 @@ bool Exists(const std::string& path) {
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
 }
 
 // The entry of `directory` whose name matches `component` but for letter case.
