@@ -47,6 +47,8 @@ class DisplaySink {
   virtual void Bell() = 0;
   // Make everything so far visible; called before every wait and at exit.
   virtual void Flush() = 0;
+  // Whether what is drawn is seen at all: false for the sink of a run without a screen.
+  virtual bool Shows() const { return true; }
 };
 
 // The sink when standard output is not a terminal: nothing is shown.
@@ -57,6 +59,7 @@ class NullDisplaySink final : public DisplaySink {
   void ShowCursor(int, int) override {}
   void Bell() override {}
   void Flush() override {}
+  bool Shows() const override { return false; }
 };
 
 class Console {
@@ -80,6 +83,10 @@ class Console {
   void Beep();
   // Makes everything drawn so far visible.
   void Flush();
+  // Whether the run has a screen: false when nothing drawn is seen (standard output is not a
+  // terminal, or a terminal that cannot show the screen). Without one, no pause waits and no
+  // tone plays (platform/platform.h), for nobody would notice them.
+  bool HasScreen() const { return sink_.Shows(); }
 
   // What the screen holds; rows and columns are 1-based.
   Cell CellAt(int row, int column) const;

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/ascii_stand_ins.h"
+
 namespace zelkam {
 namespace {
 
@@ -62,6 +64,8 @@ char32_t Cp437Glyph(unsigned char byte) {
 void AppendGlyph(std::string& out, unsigned char byte, GlyphEncoding encoding) {
   if (encoding == GlyphEncoding::kUtf8) {
     AppendUtf8(out, Cp437Glyph(byte));
+  } else if (encoding == GlyphEncoding::kAscii) {
+    out += AsciiStandIn(byte);
   } else if (IsControlByte(byte)) {
     out += kControlStandIn;
   } else {

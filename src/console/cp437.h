@@ -6,8 +6,9 @@
 namespace zelkam {
 
 enum class GlyphEncoding {
-  kUtf8,  // the terminal speaks UTF-8: every byte becomes its glyph's UTF-8 form
-  kRaw,   // a CP437 terminal: bytes 32-126 and 128-255 go out as they are
+  kUtf8,   // the terminal speaks UTF-8: every byte becomes its glyph's UTF-8 form
+  kRaw,    // a CP437 terminal: bytes 32-126 and 128-255 go out as they are
+  kAscii,  // any other character set: every byte becomes its nearest ASCII stand-in
 };
 
 // Bytes 0-31 and 127: the ones a terminal would act on instead of showing.
@@ -17,7 +18,8 @@ constexpr bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte ==
 char32_t Cp437Glyph(unsigned char byte);
 
 // Appends what shows `byte` on a terminal of that encoding. Control bytes (0-31, 127) are never
-// sent raw: in kRaw they become "?", since a raw control byte would act instead of show.
+// sent raw: in kRaw they become "?", since a raw control byte would act instead of show; in
+// kAscii every byte becomes its ASCII stand-in (console/ascii_stand_ins.h).
 void AppendGlyph(std::string& out, unsigned char byte, GlyphEncoding encoding);
 
 }  // namespace zelkam

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cctype>
+#include <clocale>
 #include <string>
+
+#include "console/ascii_stand_ins.h"
 
 namespace zelkam {
 namespace {
@@ -54,6 +58,52 @@ TEST(Cp437, RawTerminalGetsPrintableBytesUnchanged) {
     AppendGlyph(out, static_cast<unsigned char>(c), GlyphEncoding::kRaw);
   }
   EXPECT_EQ(out, "A\xDB\x82");
+}
+
+TEST(AsciiStandIns, EveryByteBecomesOnePrintableAsciiCharacter) {
+  for (int b = 0; b < 256; ++b) {
+    std::string out;
+    AppendGlyph(out, static_cast<unsigned char>(b), GlyphEncoding::kAscii);
+    ASSERT_EQ(out.size(), 1u) << "byte " << b;
+    const auto c = static_cast<unsigned char>(out[0]);
+    EXPECT_TRUE(c >= 32 && c < 127) << "byte " << b;
+    if (b >= 32 && b < 127) {
+      EXPECT_EQ(c, b);
+    }
+  }
+  // The logo's blocks, and box lines.
+  EXPECT_EQ(AsciiStandIn(0xB1), ':');
+  EXPECT_EQ(AsciiStandIn(0xDB), '#');
+  EXPECT_EQ(AsciiStandIn(0xDC), '_');
+  EXPECT_EQ(AsciiStandIn(0xDF), '"');
+  EXPECT_EQ(AsciiStandIn(0xC4), '-');
+  EXPECT_EQ(AsciiStandIn(0xB3), '|');
+}
+
+// Where glibc's transliteration turns a glyph into one letter, the stand-in is that letter.
+TEST(AsciiStandIns, LettersAgreeWithTheSystemsTransliteration) {
+  const std::string old_locale = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  iconv_t cd = iconv_open("ASCII//TRANSLIT", "UTF-8");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  int letters = 0;
+  for (int b = 128; b < 256; ++b) {
+    std::string glyph;
+    AppendGlyph(glyph, static_cast<unsigned char>(b), GlyphEncoding::kUtf8);
+    char out[8] = {};
+    char* in_ptr = glyph.data();
+    char* out_ptr = out;
+    std::size_t in_left = glyph.size();
+    std::size_t out_left = sizeof out;
+    if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) continue;
+    if (out_ptr - out == 1 && std::isalpha(static_cast<unsigned char>(out[0]))) {
+      EXPECT_EQ(AsciiStandIn(static_cast<unsigned char>(b)), out[0]) << "byte " << b;
+      ++letters;
+    }
+  }
+  iconv_close(cd);
+  std::setlocale(LC_CTYPE, old_locale.c_str());
+  EXPECT_GT(letters, 30);  // the accented letters at least
 }
 
 }  // namespace

@@ -9,10 +9,11 @@ namespace zelkam {
 
 class PosixPlatform {
  public:
-  // Looks at whether standard output is a terminal (a terminal screen reads the locale's
-  // character type at once, the error report when it first writes), and builds the services:
-  // a terminal screen or none, the keyboard of the controlling terminal, the file layer, the
-  // clock, the speaker and the error report.
+  // Decides whether the run has a screen (linux/screen_decision.h: standard output a terminal
+  // that can show it; a terminal screen reads the locale's character type at once, the error
+  // report when it first writes), and builds the services: a terminal screen or none, the
+  // keyboard of the controlling terminal, the file layer, the clock, the speaker and the error
+  // report.
   PosixPlatform();
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;

@@ -49,5 +49,28 @@ TEST(RunShow, SwitchesGovernBannerChirpPauseAndCompletion) {
   }
 }
 
+// A run nobody sees (cron, a service) takes only the time of its work, failing or not.
+TEST(RunShow, WithoutAScreenNothingWaitsAndNothingSounds) {
+  const struct {
+    const char* tail;
+    int status;
+  } cases[] = {{"QUOTES.TXT TODAY BCYAN", kExitCompleted}, {"MISSING.TXT TODAY", kExitErrorScreen}};
+  for (const auto& c : cases) {
+    FakePlatform fake;
+    fake.sink.screen = false;
+    fake.files.Put("QUOTES.TXT", "A\r\n!\r\n");
+    zelkam::Run run(fake.platform);
+    run.command_tail = c.tail;
+    EXPECT_EQ(RunProgram(run), c.status) << c.tail;
+    EXPECT_TRUE(fake.tones.tones().empty()) << c.tail;
+    EXPECT_TRUE(fake.keyboard.pauses().empty()) << c.tail;
+    EXPECT_EQ(fake.clock.now(), 0) << c.tail;
+    // The screen model is kept all the same.
+    EXPECT_EQ(fake.console.RowText(21).find("Zelkam Generation Completed") != std::string::npos,
+              c.status == kExitCompleted)
+        << c.tail;
+  }
+}
+
 }  // namespace
 }  // namespace zelkam

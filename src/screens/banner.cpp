@@ -28,7 +28,7 @@ constexpr std::array<std::array<std::string_view, kLetterHeight>, 6> kLetters{{
     {"##B    ", "##B    ", "##B    ", "##B    ", "######B"},  // L
     {"##B ##B", "##B##Bu", "####B  ", "##B##Bl", "##B ##B"},  // K
     {" ####B ", "##B ##B", "######B", "##B ##B", "##B ##B"},  // A
-    {"##l l##", "######B", "##B#B#B", "##B ##B", "##B ##B"},  // M
+    {"##l l##", "######B", "##Bu##B", "##B ##B", "##B ##B"},  // M
 }};
 
 unsigned char CellByte(char art) {
@@ -94,6 +94,7 @@ void ShowBanner(Platform& platform) {
   console.PrintText(blank_row, true);
   console.SetTextColour(14);
   console.Flush();
+  if (!console.HasScreen()) return;  // a hold nobody sees
 
   // Held until the clock shows the time plus 0.2 s. The clock moves in whole ticks, so the
   // last tick is watched for in eighths of a tick: the hold ends right at the first tick that

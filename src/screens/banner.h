@@ -16,7 +16,8 @@ inline constexpr int kLogoRows = 6;
 const std::array<std::string, kLogoRows>& LogoRows();
 
 // Clears the screen, draws the logo in rows 4-9 in its colours, leaves the cursor at
-// row 11, column 1 in foreground 14, and holds it for 0.2 seconds on the clock.
+// row 11, column 1 in foreground 14, and holds it for 0.2 seconds on the clock (when the run
+// has a screen).
 void ShowBanner(Platform& platform);
 
 }  // namespace zelkam

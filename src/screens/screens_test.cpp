@@ -34,6 +34,16 @@ TEST(Logo, RowsAreFullWidthOfBlanksAndBlocksOnly) {
     EXPECT_NE(logo[r].find_first_not_of(' '), std::string::npos);
     // The six letters stand in columns 3-49, with a blank column after each.
     for (const int gap : {10, 18, 26, 34, 42, 50}) EXPECT_EQ(logo[r][gap - 1], ' ') << r;
+    // The strokes are pairs of shade cells: every run of them has an even length.
+    std::size_t run = 0;
+    for (std::size_t c = 0; c <= 50; ++c) {
+      if (c < 50 && static_cast<unsigned char>(logo[r][c]) == 177) {
+        ++run;
+      } else {
+        EXPECT_EQ(run % 2, 0u) << "row " << r + 1 << ", before column " << c + 1;
+        run = 0;
+      }
+    }
   }
   EXPECT_EQ(logo[5].substr(0, 3), "   ");
   EXPECT_EQ(logo[5].find_first_not_of(std::string("\xdf ", 2)), std::string::npos);

@@ -83,8 +83,10 @@ class RecordingSink final : public DisplaySink {
   void ShowCursor(int, int) override {}
   void Bell() override { ++bells; }
   void Flush() override { ++flushes; }
+  bool Shows() const override { return screen; }
   int bells = 0;
   int flushes = 0;
+  bool screen = true;  // false: a run without a screen
 };
 
 // One of each, wired together.

@@ -168,7 +168,7 @@ TEST_F(EndToEnd, ConcurrentRunsEachAdvanceTheRotationOnce) {
 
 TEST_F(EndToEnd, SignalDuringThePauseRestoresTheTerminal) {
   Options options;
-  options.terminal = true;
+  options.terminal = options.stdout_on_terminal = true;
   bool saw_key_watch = false;
   bool sent = false;
   termios before{};

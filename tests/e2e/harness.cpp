@@ -61,6 +61,7 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
   int err_pipe[2];
   if (::pipe(out_pipe) != 0 || ::pipe(err_pipe) != 0) throw std::runtime_error("pipe");
   int master = -1;
+  unsigned long modes_before = 0;
   std::string slave_name;
   if (options.terminal) {
     master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -68,12 +69,14 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
       throw std::runtime_error("pty");
     }
     slave_name = ::ptsname(master);
-    winsize size{25, 80, 0, 0};
+    winsize size{static_cast<unsigned short>(options.rows),
+                 static_cast<unsigned short>(options.columns), 0, 0};
     ::ioctl(master, TIOCSWINSZ, &size);
     termios t;
     if (::tcgetattr(master, &t) == 0) {  // pressed keys must not show up on the screen
       t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
       ::tcsetattr(master, TCSANOW, &t);
+      modes_before = t.c_lflag;
     }
   }
 
@@ -97,7 +100,17 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
     std::vector<char*> argv{const_cast<char*>(ZELKAM_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    ::setenv("TERM", "xterm", 1);
     ::setenv("LANG", "C.UTF-8", 1);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_CTYPE");
+    for (const auto& [name, value] : options.env) {
+      if (value.empty()) {
+        ::unsetenv(name.c_str());
+      } else {
+        ::setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
     ::execv(ZELKAM_BINARY, argv.data());
     ::_exit(127);
   }
@@ -110,6 +123,8 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
   }
 
   Outcome outcome;
+  outcome.local_modes_before = modes_before;
+  termios modes;
   std::vector<std::pair<double, std::string>> screen;
   bool watching = static_cast<bool>(options.watch);
   auto next_key = start;
@@ -144,7 +159,10 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
       ::kill(pid, SIGKILL);  // never hang the test suite
     }
   }
-  if (master >= 0) ::close(master);
+  if (master >= 0) {
+    if (::tcgetattr(master, &modes) == 0) outcome.local_modes_after = modes.c_lflag;
+    ::close(master);
+  }
   outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   if (options.screen != nullptr) *options.screen = screen;
   return outcome;

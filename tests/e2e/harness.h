@@ -14,6 +14,10 @@ struct Outcome {
   std::string out;  // standard output
   std::string err;  // standard error
   std::chrono::duration<double> elapsed{};
+  // The terminal's local modes (termios c_lflag) before the run and after it ended (with
+  // `terminal`).
+  unsigned long local_modes_before = 0;
+  unsigned long local_modes_after = 0;
 };
 
 struct Options {
@@ -28,6 +32,12 @@ struct Options {
   // What the program wrote to the terminal, in the pieces it arrived in, each with the time
   // since the start (with stdout_on_terminal). The terminal does not echo keys.
   std::vector<std::pair<double, std::string>>* screen = nullptr;
+  // The terminal's size.
+  int rows = 25;
+  int columns = 80;
+  // The environment beyond the test's own: TERM=xterm, LANG=C.UTF-8 and no LC_ALL or LC_CTYPE,
+  // then these (an empty value unsets the variable).
+  std::vector<std::pair<std::string, std::string>> env;
 };
 
 Outcome RunZelkam(const std::filesystem::path& dir, const std::vector<std::string>& args,

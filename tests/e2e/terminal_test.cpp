@@ -48,7 +48,13 @@ class OnTerminal : public ::testing::Test {
   Chunks chunks;
 };
 
-TEST_F(OnTerminal, BannerThenCompletionAsAPersonSeesThem) {
+// The locales a terminal meets: UTF-8, the C locale of a bare container or an ssh session
+// without locale (a UTF-8 terminal nonetheless), and none at all.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+class OnTerminalInLocale : public OnTerminal, public ::testing::WithParamInterface<Environment> {};
+
+TEST_P(OnTerminalInLocale, BannerThenCompletionAsAPersonSeesThem) {
+  options.env = GetParam();
   const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY", "BCYAN"}, options);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -75,6 +81,11 @@ TEST_F(OnTerminal, BannerThenCompletionAsAPersonSeesThem) {
   EXPECT_EQ(end.CursorColumn(), 1);
   for (int row = 1; row <= 20; ++row) EXPECT_EQ(end.RowText(row), std::string(80, ' ')) << row;
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, OnTerminalInLocale,
+                         ::testing::Values(Environment{{"LANG", "C.UTF-8"}},
+                                           Environment{{"LC_ALL", "C"}},
+                                           Environment{{"LANG", ""}}));
 
 TEST_F(OnTerminal, ErrorScreenAsAPersonSeesIt) {
   const Outcome r = RunZelkam(dir.path(), {"missing.txt", "out", "-"}, options);
@@ -104,18 +115,52 @@ TEST_F(OnTerminal, QuietRunHasNoPause) {
   EXPECT_LT(r.elapsed, 2s);
 }
 
-// Without any terminal nothing ends the pause: the run lasts the hold, the sweep and 3 seconds.
-TEST(Timing, ThePauseIsThereUnlessQuiet) {
+// A terminal nobody types on (a board's event runner gives one) is a screen: the pause waits.
+TEST_F(OnTerminal, ThePauseWaitsItsTimeWhenNobodyTypes) {
+  options.press_keys = false;
+  const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY"}, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_GE(r.elapsed, 3.6s);  // 0.2 s + 0.5 s + 3 s, less some slack for the clock
+  EXPECT_LT(r.elapsed, 15s);
+}
+
+// Without a terminal nobody sees the show: no hold, no tone, no pause, failing or not.
+TEST(Timing, WithoutAScreenNothingWaits) {
   TempDir dir;
   fs::copy_file(fs::path(ZELKAM_EXAMPLES) / "QUOTES.TXT", dir.path() / "QUOTES.TXT");
   const Outcome full = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY"});
   EXPECT_EQ(full.status, 0);
-  EXPECT_GE(full.elapsed, 3.6s);  // 0.2 s + 0.5 s + 3 s, less some slack for the clock
-  EXPECT_LT(full.elapsed, 15s);
-  const Outcome quiet = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY", "-", "NS"});
-  EXPECT_EQ(quiet.status, 0);
-  EXPECT_LT(quiet.elapsed, 2s);
+  EXPECT_LT(full.elapsed, 2s);
+  const Outcome failing = RunZelkam(dir.path(), {"MISSING.TXT", "TODAY"});
+  EXPECT_EQ(failing.status, 1);
+  EXPECT_LT(failing.elapsed, 2s);  // the error screen's wait is 7 s
+  EXPECT_NE(failing.err.find("Error number  53"), std::string::npos);
 }
+
+// A terminal that cannot show the screen counts as none: nothing drawn, nothing waited for,
+// and the report on standard error.
+class TerminalWithoutScreen : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TerminalWithoutScreen, IsTreatedAsNoScreen) {
+  TempDir dir;
+  Options options;
+  options.terminal = options.stdout_on_terminal = true;
+  Chunks chunks;
+  options.screen = &chunks;
+  options.env = {{"TERM", GetParam()}};
+  const Outcome r = RunZelkam(dir.path(), {"MISSING.TXT", "TODAY"}, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_LT(r.elapsed, 2s);
+  std::string shown;
+  for (const auto& chunk : chunks) shown += chunk.second;
+  EXPECT_EQ(shown, "");
+  EXPECT_NE(r.err.find("An ERROR has occurred at line  500 "), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Term, TerminalWithoutScreen, ::testing::Values("dumb", ""),
+                         [](const auto& info) {
+                           return info.param.empty() ? std::string("unset") : info.param;
+                         });
 
 }  // namespace
 }  // namespace zelkam::e2e
