@@ -12,7 +12,7 @@ constexpr std::string_view kClosingSeq = "[0;38m";
 }  // namespace
 
 void WriteDisplayFile(Files& files, const std::string& name, std::string_view line) {
-  TextWriter writer(files.OpenForWriting(name, Durability::kPlain));
+  TextWriter writer(files.OpenForWriting(name, Durability::kAtomic));
   writer.WriteLine(line);
   writer.Close();
 }

@@ -22,8 +22,9 @@ inline constexpr std::string_view kAnsExtension = ".ANS";
 // the quote text itself; both files end the line with CR LF.
 std::string AnsLine(std::optional<std::string_view> keyword_sequence, std::string_view quote_text);
 
-// Writes `line` and a CR LF as the whole of the display file `name`. Raises the file layer's
-// errors.
+// Replaces the display file `name` with `line` and a CR LF, in one atomic step where the file
+// layer can (Durability::kAtomic): a board reading it at any moment gets the old quote or the
+// new one, whole, and a failure leaves the old file as it was. Raises the file layer's errors.
 void WriteDisplayFile(Files& files, const std::string& name, std::string_view line);
 
 }  // namespace zelkam

@@ -9,35 +9,15 @@
 #include <string>
 
 #include "core/failure.h"
+#include "linux/posix_descriptor.h"
+#include "linux/posix_direct_file.h"
 #include "linux/posix_file_errors.h"
-#include "linux/posix_io.h"
 #include "linux/posix_name_resolution.h"
 
 namespace zelkam {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
-constexpr std::size_t kWriteChunk = 64 * 1024;
-
-// Closes the descriptor when it goes; for files abandoned by a failing stage.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { Reset(); }
-  int get() const { return fd_; }
-  // Closes now and returns close()'s errno, 0 on success.
-  int Reset() {
-    if (fd_ < 0) return 0;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 || errno == EINTR ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 void RequireName(std::string_view name) {
   if (name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
@@ -67,72 +47,6 @@ class PosixInputFile final : public InputFile {
 
  private:
   Descriptor fd_;
-};
-
-// A plain file is written over its old bytes, and whatever of them lies past the new end is cut
-// off when the file is closed or abandoned: it then holds what was written and nothing else,
-// as if it had been emptied at the open. Emptying it at the open would free its blocks and
-// allocate new ones for every run, which costs far more than the writing (on a file system that
-// discards freed blocks, most of a short run).
-class PosixOutputFile final : public OutputFile {
- public:
-  PosixOutputFile(int fd, Durability durability, std::string path)
-      : fd_(fd), durability_(durability), path_(std::move(path)) {
-    struct stat st;
-    if (durability_ == Durability::kPlain && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      old_size_ = static_cast<std::uint64_t>(st.st_size);
-    }
-  }
-  ~PosixOutputFile() override {
-    if (fd_.get() >= 0) CutOldBytes();  // abandoned by a failing stage: no old bytes stay
-  }
-
-  void Write(std::string_view bytes) override {
-    pending_ += bytes;
-    if (pending_.size() >= kWriteChunk) WritePending();
-  }
-
-  void Close() override {
-    try {
-      WritePending();
-      if (const int err = CutOldBytes(); err != 0) Raise(WriteError(err));
-      if (durability_ == Durability::kDurable && ::fsync(fd_.get()) != 0) Raise(WriteError(errno));
-      if (const int err = fd_.Reset(); err != 0) Raise(WriteError(err));
-    } catch (const Failure&) {
-      // A temporary file that did not reach the disk whole is of no use to anyone.
-      if (durability_ == Durability::kDurable) ::unlink(path_.c_str());
-      throw;
-    }
-  }
-
- private:
-  void WritePending() {
-    const int err = WriteAll(fd_.get(), pending_);
-    // What a failed write left is not known: the file ends where the bytes known written end.
-    if (err != 0) {
-      CutOldBytes();
-      Raise(WriteError(err));
-    }
-    written_ += pending_.size();
-    pending_.clear();
-  }
-
-  // Returns ftruncate's errno, 0 on success or when there is nothing to cut.
-  int CutOldBytes() {
-    if (written_ >= old_size_) return 0;  // written over all of them
-    old_size_ = 0;
-    while (::ftruncate(fd_.get(), static_cast<off_t>(written_)) != 0) {
-      if (errno != EINTR) return errno;
-    }
-    return 0;
-  }
-
-  Descriptor fd_;
-  Durability durability_;
-  std::string path_;
-  std::string pending_;
-  std::uint64_t written_ = 0;   // bytes known to be in the file from its start
-  std::uint64_t old_size_ = 0;  // of an old regular file, whose bytes past written_ must go
 };
 
 class PosixDirectoryLock final : public DirectoryLock {
@@ -170,21 +84,18 @@ std::unique_ptr<OutputFile> PosixFiles::OpenForWriting(std::string_view name,
                                                        Durability durability) {
   RequireName(name);
   const std::string path = ResolveName(name);
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-  if (durability == Durability::kDurable) {
-    // A fresh file: whatever stands at the name, a leftover or a planted link, is removed, and
-    // the exclusive create never follows a link planted in between.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-      Raise(OpenForWritingError(errno, ParentDirectoryExists(path)));
-    }
-    flags |= O_EXCL | O_NOFOLLOW;
+  if (durability == Durability::kAtomic) return OpenForReplacement(path, sweeper_);
+  // A fresh file: whatever stands at the name, a leftover or a planted link, is removed, and
+  // the exclusive create never follows a link planted in between.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    Raise(OpenForWritingError(errno, ParentDirectoryExists(path)));
   }
   int fd;
   do {
-    fd = ::open(path.c_str(), flags, kNewFileMode);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) Raise(OpenForWritingError(errno, ParentDirectoryExists(path)));
-  return std::make_unique<PosixOutputFile>(fd, durability, path);
+  return MakeDirectFile(Descriptor(fd), DirectWriting::kDurable, path);
 }
 
 void PosixFiles::RenameFile(std::string_view old_name, std::string_view new_name) {

@@ -2,6 +2,7 @@
 // error number by the functions of file_errors.h.
 #pragma once
 
+#include "linux/posix_replacement.h"
 #include "platform/files.h"
 
 namespace zelkam {
@@ -13,6 +14,9 @@ class PosixFiles final : public Files {
   void RenameFile(std::string_view old_name, std::string_view new_name) override;
   bool Exists(std::string_view name) override;
   std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;
+
+ private:
+  LeftoverSweeper sweeper_;
 };
 
 }  // namespace zelkam

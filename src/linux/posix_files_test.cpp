@@ -1,16 +1,12 @@
 #include "linux/posix_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <set>
 #include <string>
 
-#include "core/failure.h"
+#include "linux/posix_files_fixture.h"
 #include "linux/posix_name_resolution.h"
 #include "text/text_file.h"
 
@@ -19,49 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Each test runs in a fresh temporary directory as the current directory.
-class PosixFilesTest : public ::testing::Test {
+class PosixFilesTest : public zelkam::PosixFilesTest {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "zelkam-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  static void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  template <typename F>
-  static ErrorNumber ErrorOf(F&& operation) {
-    try {
-      operation();
-    } catch (const Failure& f) {
-      return f.error();
-    }
-    ADD_FAILURE() << "no failure";
-    return ErrorNumber::kIllegalFunctionCall;
-  }
   std::string ReadWhole(std::string_view name) {
     TextReader reader(files_.OpenForReading(name));
     std::string line;
     reader.ReadLine(line);
     return line;
   }
-
-  PosixFiles files_;
-  fs::path old_;
-  fs::path dir_;
 };
 
 TEST_F(PosixFilesTest, NamesMatchExistingEntriesWhateverTheirLetterCase) {
@@ -78,47 +39,46 @@ TEST_F(PosixFilesTest, NamesMatchExistingEntriesWhateverTheirLetterCase) {
 
 TEST_F(PosixFilesTest, NewFilesAreCreatedWithTheNameAsItStands) {
   fs::create_directory("sub");
-  TextWriter writer(files_.OpenForWriting("SUB\\TODAY.ASC", Durability::kPlain));
+  TextWriter writer(files_.OpenForWriting("SUB\\TODAY.ASC", Durability::kAtomic));
   writer.WriteLine("x");
   writer.Close();
   EXPECT_EQ(Read("sub/TODAY.ASC"), "x\r\n");
   // An existing file of another letter case is replaced, not joined by a second one.
   Write("sub/today.ans", "old");
-  TextWriter again(files_.OpenForWriting("SUB\\TODAY.ANS", Durability::kPlain));
+  TextWriter again(files_.OpenForWriting("SUB\\TODAY.ANS", Durability::kAtomic));
   again.WriteLine("new");
   again.Close();
   EXPECT_EQ(Read("sub/today.ans"), "new\r\n");
   EXPECT_FALSE(fs::exists("sub/TODAY.ANS"));
 }
 
-TEST_F(PosixFilesTest, PlainFilesHoldExactlyWhatWasWritten) {
+TEST_F(PosixFilesTest, AtomicFilesAreReplacedWholeOrNotAtAll) {
   const std::string longer(100000, 'o');
   struct Case {
     std::string old_bytes, written;
     bool closed;
   } cases[] = {
-      {longer, "short", true},                   // the old tail goes
+      {longer, "short", true},                   // nothing of the old tail stays
       {"old", std::string(70000, 'n'), true},    // longer than the old file, over a chunk
-      {longer, std::string(70000, 'n'), false},  // abandoned: the chunk that went out stays
-      {longer, "pending only", false},           // abandoned before any write: empty
+      {longer, std::string(70000, 'n'), false},  // abandoned after a chunk went out: old kept
+      {longer, "pending only", false},           // abandoned before any write: old kept
       {"", "into an empty file", true},
   };
   for (const Case& c : cases) {
     Write("OUT.ASC", c.old_bytes);
+    const auto old_inode =
+        fs::status(dir_ / "OUT.ASC").type() == fs::file_type::regular ? InodeOf("OUT.ASC") : 0;
     {
-      auto file = files_.OpenForWriting("OUT.ASC", Durability::kPlain);
+      auto file = files_.OpenForWriting("OUT.ASC", Durability::kAtomic);
       file->Write(c.written);
       if (c.closed) file->Close();
     }
-    const std::string expected = c.closed || c.written.size() >= 65536 ? c.written : "";
-    EXPECT_EQ(Read("OUT.ASC"), expected)
-        << c.written.size() << " bytes over " << c.old_bytes.size();
+    SCOPED_TRACE(std::to_string(c.written.size()) + " bytes over " +
+                 std::to_string(c.old_bytes.size()));
+    EXPECT_EQ(Read("OUT.ASC"), c.closed ? c.written : c.old_bytes);
+    EXPECT_EQ(InodeOf("OUT.ASC") != old_inode, c.closed) << "replaced, not written over";
+    EXPECT_EQ(Entries(), std::set<std::string>{"OUT.ASC"}) << "no temporary file stays";
   }
-  // A name that is no regular file (here a link to the null device) is written, not cut.
-  fs::create_symlink("/dev/null", "NULL.ASC");
-  auto null = files_.OpenForWriting("NULL.ASC", Durability::kPlain);
-  null->Write("x");
-  EXPECT_NO_THROW(null->Close());
 }
 
 TEST_F(PosixFilesTest, OpenFailuresRaiseTheirNumbers) {
@@ -127,13 +87,13 @@ TEST_F(PosixFilesTest, OpenFailuresRaiseTheirNumbers) {
   EXPECT_EQ(ErrorOf([&] { files_.OpenForReading("missing.txt"); }), ErrorNumber::kFileNotFound);
   EXPECT_EQ(ErrorOf([&] { files_.OpenForReading("nodir/q.txt"); }), ErrorNumber::kPathNotFound);
   EXPECT_EQ(ErrorOf([&] { files_.OpenForReading("adir"); }), ErrorNumber::kPathFileAccessError);
-  EXPECT_EQ(ErrorOf([&] { files_.OpenForWriting("", Durability::kPlain); }),
+  EXPECT_EQ(ErrorOf([&] { files_.OpenForWriting("", Durability::kAtomic); }),
             ErrorNumber::kBadFileNameOrNumber);
-  EXPECT_EQ(ErrorOf([&] { files_.OpenForWriting("adir", Durability::kPlain); }),
+  EXPECT_EQ(ErrorOf([&] { files_.OpenForWriting("adir", Durability::kAtomic); }),
             ErrorNumber::kPathFileAccessError);
-  EXPECT_EQ(ErrorOf([&] { files_.OpenForWriting("nodir/x", Durability::kPlain); }),
+  EXPECT_EQ(ErrorOf([&] { files_.OpenForWriting("nodir/x", Durability::kAtomic); }),
             ErrorNumber::kPathNotFound);
-  EXPECT_EQ(ErrorOf([&] { files_.OpenForWriting(std::string(300, 'n'), Durability::kPlain); }),
+  EXPECT_EQ(ErrorOf([&] { files_.OpenForWriting(std::string(300, 'n'), Durability::kAtomic); }),
             ErrorNumber::kBadFileName);
 }
 

@@ -48,8 +48,9 @@ class OutputFile {
 
   // Appends the bytes. Raises the error of WriteError (61 when the medium is full).
   virtual void Write(std::string_view bytes) = 0;
-  // Writes out what is buffered (and, for a durable file, forces it to the medium) and closes.
-  // Raises the error of WriteError. Dropping a file without Close abandons it.
+  // Writes out what is buffered (and, for a durable file, forces it to the medium) and closes;
+  // an atomic file then takes its name by a rename. Raises the error of WriteError, and for the
+  // rename of an atomic file that of RenameError. Dropping a file without Close abandons it.
   virtual void Close() = 0;
 };
 
@@ -63,8 +64,15 @@ class DirectoryLock {
 };
 
 enum class Durability {
-  kPlain,    // created, or written over in place: at Close (or when abandoned) it holds exactly
-             // the bytes written, as if emptied at the open
+  kAtomic,   // derived data, replaced whole: the bytes go to a fresh temporary file beside the
+             // old one, which Close renames over it; a reader at any moment sees the old file or
+             // the new one, and a failure (or a file abandoned without Close) leaves the old file
+             // and no temporary file. Not forced to the medium. A symbolic link is followed and
+             // its target replaced only when it belongs to the process's user or to the target's
+             // owner (any other raises 75); the owner, group and permission bits are kept. A name
+             // that is no regular file (a device, a FIFO), a file with other hard links, one whose
+             // owner the process cannot give a new file, and one in a directory that refuses new
+             // entries are written over in place and cut at the new end, not atomically.
   kDurable,  // any entry of that name is removed first (a planted link is replaced, never
              // followed), the file is created afresh, Close forces it to the medium, and a
              // file that could not be written whole is removed again
@@ -79,7 +87,8 @@ class Files {
 
   // Opens an existing file at its first byte. Raises 52 (empty name), 64, 76, 70, 75, 53.
   virtual std::unique_ptr<InputFile> OpenForReading(std::string_view name) = 0;
-  // Creates the file or empties an existing one. Raises 52, 64, 76, 67, 75.
+  // Creates the file or replaces an existing one, as `durability` says. Raises 52, 64, 76, 67,
+  // 75 (also for a directory at the name, and for an atomic file behind a link it may not follow).
   virtual std::unique_ptr<OutputFile> OpenForWriting(std::string_view name,
                                                      Durability durability) = 0;
   // Gives the file the new name, replacing whatever file had it, in one atomic step, and makes

@@ -70,7 +70,7 @@ struct FailureCase {
   ErrorNumber error;
   StepNumber step;
   bool state_advanced;  // "zelkam.inf" holds the new state
-  bool asc_written;
+  bool asc_written;     // "OUT.ASC" holds the new quote; otherwise it is as it was before
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
@@ -80,6 +80,13 @@ constexpr const char* kOldState = " 1 \r\n 4 \r\n";
 void WithQuotesAndState(FakeFiles& files) {
   files.Put("QUOTES.TXT", kFourQuotes);
   files.Put("zelkam.inf", kOldState);
+}
+
+// Yesterday's display files too, which a failed run must leave byte for byte.
+void WithOldDisplayFiles(FakeFiles& files) {
+  WithQuotesAndState(files);
+  files.Put("OUT.ASC", "\r\nyesterday\r\n");
+  files.Put("OUT.ANS", "\x1b[1;33m\r\nyesterday\x1b[0;38m\r\n");
 }
 
 const FailureCase kFailures[] = {
@@ -195,7 +202,7 @@ const FailureCase kFailures[] = {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kClose, ENOSPC, "OUT.ASC");
      },
-     ErrorNumber::kDiskFull, StepNumber::kWriteAscFile, true, true},  // opened, so emptied
+     ErrorNumber::kDiskFull, StepNumber::kWriteAscFile, true, false},  // none made, none left
     {"empty quote file name", "-X    NS",  // the "-" takes the X; four blanks are left
      WithQuotesAndState, ErrorNumber::kBadFileNameOrNumber, StepNumber::kCountSeparators, false,
      false},
@@ -265,6 +272,56 @@ const FailureCase kFailures[] = {
        f.AddDirectory("OUT.ANS");
      },
      ErrorNumber::kPathFileAccessError, StepNumber::kWriteAnsFile, true, true},
+    // A display file is replaced whole, by a rename at its close: whatever fails on the way
+    // leaves the old one as it was.
+    {"disk full writing .ASC over an old one", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithOldDisplayFiles(f);
+       f.FailNext(FileOp::kWrite, ENOSPC, "OUT.ASC");
+     },
+     ErrorNumber::kDiskFull, StepNumber::kWriteAscFile, true, false},
+    {"device error closing .ANS over an old one", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithOldDisplayFiles(f);
+       f.FailNext(FileOp::kClose, EIO, "OUT.ANS");
+     },
+     ErrorNumber::kDeviceIoError, StepNumber::kWriteAnsFile, true, true},
+    {"read-only file system at .ASC", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithOldDisplayFiles(f);
+       f.FailNext(FileOp::kOpenForWriting, EROFS, "OUT.ASC");
+     },
+     ErrorNumber::kPathFileAccessError, StepNumber::kWriteAscFile, true, false},
+    {"no room for the temporary .ANS file", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithOldDisplayFiles(f);
+       f.FailNext(FileOp::kOpenForWriting, ENOSPC, "OUT.ANS");
+     },
+     ErrorNumber::kTooManyFiles, StepNumber::kWriteAnsFile, true, true},
+    {"display directory gone before the .ASC rename", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithOldDisplayFiles(f);
+       f.FailNext(FileOp::kRename, ENOENT, "OUT.ASC", false);
+     },
+     ErrorNumber::kPathNotFound, StepNumber::kWriteAscFile, true, false},
+    {"rename over .ASC refused", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithOldDisplayFiles(f);
+       f.FailNext(FileOp::kRename, EISDIR, "OUT.ASC");  // a directory made there meanwhile
+     },
+     ErrorNumber::kFileAlreadyExists, StepNumber::kWriteAscFile, true, false},
+    {"rename over .ANS fails with a device error", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithOldDisplayFiles(f);
+       f.FailNext(FileOp::kRename, EIO, "OUT.ANS");
+     },
+     ErrorNumber::kDeviceIoError, StepNumber::kWriteAnsFile, true, true},
+    {"rename over .ANS fails otherwise", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithOldDisplayFiles(f);
+       f.FailNext(FileOp::kRename, EINVAL, "OUT.ANS");
+     },
+     ErrorNumber::kIllegalFunctionCall, StepNumber::kWriteAnsFile, true, true},
 };
 
 class FailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -274,6 +331,8 @@ TEST_P(FailureTest, EndsOnTheErrorScreenWithItsNumbers) {
   FakePlatform fake;
   c.arrange(fake.files);
   const auto state_before = fake.files.Get("zelkam.inf");
+  const auto asc_before = fake.files.Get("OUT.ASC");
+  const auto ans_before = fake.files.Get("OUT.ANS");
 
   EXPECT_EQ(RunOnce(fake, c.tail), kExitErrorScreen);
 
@@ -286,10 +345,13 @@ TEST_P(FailureTest, EndsOnTheErrorScreenWithItsNumbers) {
   } else {
     EXPECT_EQ(fake.files.Get("zelkam.inf"), state_before);
   }
-  EXPECT_EQ(fake.files.Has("OUT.ASC"), c.asc_written);
-  if (c.step != StepNumber::kWriteAnsFile) {
-    EXPECT_FALSE(fake.files.Has("OUT.ANS"));
+  if (c.asc_written) {
+    ASSERT_TRUE(fake.files.Has("OUT.ASC"));
+    EXPECT_NE(fake.files.Get("OUT.ASC"), asc_before);
+  } else {
+    EXPECT_EQ(fake.files.Get("OUT.ASC"), asc_before);
   }
+  EXPECT_EQ(fake.files.Get("OUT.ANS"), ans_before) << "no failing run changes the .ANS file";
   // The temporary file is never left half-written: only a failed rename leaves it, whole.
   if (c.step == StepNumber::kReplaceStateFile) {
     EXPECT_EQ(fake.files.Get("zelkam.tmp"), " 2 \r\n 4 \r\n");

@@ -71,6 +71,8 @@ class FakeOutputFile final : public OutputFile {
       if (durability_ == Durability::kDurable) files_.Remove(name_);  // as the real layer does
       throw;
     }
+    // An atomic file takes its name by a rename, which can fail as renames do.
+    if (durability_ == Durability::kAtomic) files_.RaiseIfFailing(FileOp::kRename, name_);
     files_.Commit(name_, std::move(pending_));
   }
 
@@ -155,7 +157,9 @@ std::unique_ptr<OutputFile> FakeFiles::OpenForWriting(std::string_view name_view
   RaiseIfFailing(FileOp::kOpenForWriting, name);
   if (directories_.count(name) != 0) Raise(OpenForWritingError(EISDIR, true));
   log_.push_back((durability == Durability::kDurable ? "open-durable " : "open-write ") + name);
-  files_[name].clear();  // emptied (or created afresh) at the open, as on the disk
+  // A durable file is created afresh at the open, as on the disk; an atomic one leaves the old
+  // bytes in place until Close replaces them.
+  if (durability == Durability::kDurable) files_[name].clear();
   return std::make_unique<FakeOutputFile>(*this, name, durability);
 }
 

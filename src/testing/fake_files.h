@@ -1,6 +1,7 @@
 // An in-memory file layer that behaves like the real one (same error numbers, writes that land
-// at Close, a durable write that replaces the entry) and can be told to fail any operation with
-// a given errno.
+// at Close, a durable write that replaces the entry, an atomic one that leaves the old bytes
+// until its Close, whose rename can fail as FileOp::kRename on the file's own name) and can be
+// told to fail any operation with a given errno.
 #pragma once
 
 #include <map>

@@ -161,7 +161,7 @@ TEST(NumberText, SignDigitsTrailingBlank) {
 
 TEST(TextWriter, EveryLineEndsWithCrLf) {
   FakeFiles files;
-  TextWriter writer(files.OpenForWriting("F", Durability::kPlain));
+  TextWriter writer(files.OpenForWriting("F", Durability::kAtomic));
   writer.WriteNumberLine(0);
   writer.WriteLine("");
   writer.WriteLine(std::string(40000, 'x'));  // never broken into shorter lines

@@ -1,0 +1,212 @@
+// The display files' atomic replacement on a real file system: links, owners, kinds of entry,
+// leftovers of killed runs, and the cases that are written in place instead.
+#include "linux/posix_replacement.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "linux/posix_descriptor.h"
+#include "linux/posix_files_fixture.h"
+
+namespace zelkam {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+constexpr const char* kLeftover = ".zelkam-0123456789abcdef.tmp";
+
+class ReplacementTest : public PosixFilesTest {
+ protected:
+  void Replace(const std::string& name, const std::string& bytes) {
+    auto file = files_.OpenForWriting(name, Durability::kAtomic);
+    file->Write(bytes);
+    file->Close();
+  }
+  // Runs `write` in a child process with the user and group given up for nobody's; returns
+  // its exit status (0 when it wrote without a failure).
+  template <typename F>
+  static int AsNobody(F&& write) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+      try {
+        write();
+      } catch (const Failure& f) {
+        ::_exit(10 + static_cast<int>(f.error()) % 100);
+      }
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  }
+  static bool root() { return ::geteuid() == 0; }
+  static struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
+  }
+};
+
+TEST_F(ReplacementTest, ALinkIsFollowedAndItsTargetReplacedInItsOwnDirectory) {
+  fs::create_directories("art");
+  fs::create_directories("board");
+  const std::string absolute = (dir_ / "art" / "abs.asc").string();
+  const struct {
+    const char* link;
+    std::string target;   // as the link holds it
+    const char* written;  // the file that takes the bytes, from the test's directory
+  } cases[] = {
+      {"board/REL.ASC", "../art/rel.asc", "art/rel.asc"},
+      {"board/ABS.ASC", absolute, "art/abs.asc"},
+      {"board/CHAIN.ASC", "REL.ASC", "art/rel.asc"},       // a link to a link
+      {"board/NEW.ASC", "../art/new.asc", "art/new.asc"},  // dangling: the target is made
+  };
+  Write("art/rel.asc", "old relative");
+  Write("art/abs.asc", "old absolute");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    fs::create_symlink(c.target, c.link);
+    const ino_t before = InodeOf(c.written);
+    Replace(c.link, std::string("new ") + c.link);
+    EXPECT_TRUE(fs::is_symlink(c.link)) << "the link stays a link";
+    EXPECT_EQ(Read(c.written), std::string("new ") + c.link);
+    EXPECT_NE(InodeOf(c.written), before);
+  }
+  EXPECT_EQ(Entries("art"), (std::set<std::string>{"abs.asc", "new.asc", "rel.asc"}));
+  EXPECT_EQ(Entries("board").size(), 4u) << "nothing but the links";
+}
+
+TEST_F(ReplacementTest, DevicesAndFifosAreWrittenAsTheyStandAndNothingIsMadeBesideThem) {
+  fs::create_symlink("/dev/null", "NULL.ASC");
+  Replace("NULL.ASC", "into the null device");
+  EXPECT_TRUE(fs::is_symlink("NULL.ASC"));
+  for (const auto& name : Entries("/dev")) EXPECT_FALSE(IsTemporaryDisplayName(name)) << name;
+  ASSERT_EQ(::mkfifo("PIPE.ANS", 0600), 0);
+  const int reader = ::open("PIPE.ANS", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const Descriptor pipe_end(reader);
+  Replace("PIPE.ANS", "through the pipe");
+  char buffer[64];
+  EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(::read(reader, buffer, sizeof buffer))),
+            "through the pipe");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"NULL.ASC", "PIPE.ANS"}));
+}
+
+TEST_F(ReplacementTest, AFileWithOtherHardLinksIsWrittenInPlace) {
+  Write("OUT.ASC", std::string(5000, 'o'));
+  fs::create_hard_link("OUT.ASC", "COPY.ASC");
+  const ino_t before = InodeOf("OUT.ASC");
+  Replace("OUT.ASC", "short");
+  EXPECT_EQ(InodeOf("OUT.ASC"), before);
+  EXPECT_EQ(Read("COPY.ASC"), "short") << "both names see the new quote, cut at its end";
+}
+
+TEST_F(ReplacementTest, WhatCannotBeWrittenRaises75AndChangesNothing) {
+  fs::create_directories("OUT.ASC");
+  fs::create_directories("dir");
+  fs::create_symlink("dir", "LINKDIR.ASC");
+  for (const char* name : {"OUT.ASC", "LINKDIR.ASC"}) {
+    EXPECT_EQ(ErrorOf([&] { Replace(name, "x"); }), ErrorNumber::kPathFileAccessError) << name;
+  }
+  fs::create_symlink("LOOP.ASC", "LOOP.ASC");
+  EXPECT_EQ(ErrorOf([&] { Replace("LOOP.ASC", "x"); }), ErrorNumber::kBadFileName);
+  EXPECT_EQ(ErrorOf([&] { Replace("nodir/OUT.ASC", "x"); }), ErrorNumber::kPathNotFound);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"LINKDIR.ASC", "LOOP.ASC", "OUT.ASC", "dir"}));
+}
+
+TEST_F(ReplacementTest, ALinkOfAnotherUserIsRefusedUnlessItsTargetIsTheirs) {
+  if (!root()) GTEST_SKIP() << "needs root to give a link away";
+  Write("mine.asc", "mine");
+  Write("theirs.asc", "theirs");
+  ASSERT_EQ(::chown("theirs.asc", kNobody, kNogroup), 0);
+  fs::create_symlink("mine.asc", "PLANTED.ASC");
+  fs::create_symlink("theirs.asc", "THEIRS.ASC");
+  ASSERT_EQ(::lchown("PLANTED.ASC", kNobody, kNogroup), 0);
+  ASSERT_EQ(::lchown("THEIRS.ASC", kNobody, kNogroup), 0);
+  EXPECT_EQ(ErrorOf([&] { Replace("PLANTED.ASC", "overwritten"); }),
+            ErrorNumber::kPathFileAccessError);
+  EXPECT_EQ(Read("mine.asc"), "mine");
+  Replace("THEIRS.ASC", "new");  // the target's owner made the link
+  EXPECT_EQ(Read("theirs.asc"), "new");
+}
+
+TEST_F(ReplacementTest, OwnerGroupAndModeAreKept) {
+  Write("OUT.ASC", "old");
+  ASSERT_EQ(::chmod("OUT.ASC", 0640), 0);
+  const uid_t owner = root() ? kNobody : ::geteuid();
+  const gid_t group = root() ? 0 : ::getegid();
+  ASSERT_EQ(::chown("OUT.ASC", owner, group), 0);
+  const ino_t before = InodeOf("OUT.ASC");
+  Replace("OUT.ASC", "new");
+  const struct stat st = StatOf("OUT.ASC");
+  EXPECT_NE(st.st_ino, before) << "replaced";
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, owner);
+  EXPECT_EQ(st.st_gid, group);
+  EXPECT_EQ(Read("OUT.ASC"), "new");
+}
+
+TEST_F(ReplacementTest, WhereTheRunCannotMakeANewFileTheWritableFileIsWrittenInPlace) {
+  if (!root()) GTEST_SKIP() << "needs root to run as another user";
+  // A directory only root may add to, holding a file nobody's group may write, as boards do;
+  // and a file of root's that nobody may write, in a directory nobody may add to.
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  fs::create_directories("closed");
+  fs::create_directories("open");
+  ASSERT_EQ(::chmod("open", 0777), 0);
+  for (const char* name : {"closed/OUT.ASC", "open/OUT.ASC"}) {
+    Write(name, std::string(300, 'o'));
+    ASSERT_EQ(::chown(name, 0, kNogroup), 0);
+    ASSERT_EQ(::chmod(name, 0664), 0);
+  }
+  const ino_t closed = InodeOf("closed/OUT.ASC");
+  const ino_t open = InodeOf("open/OUT.ASC");
+  EXPECT_EQ(AsNobody([&] { Replace("closed/OUT.ASC", "in place"); }), 0);
+  EXPECT_EQ(AsNobody([&] { Replace("open/OUT.ASC", "owner kept"); }), 0);
+  EXPECT_EQ(Read("closed/OUT.ASC"), "in place");
+  EXPECT_EQ(Read("open/OUT.ASC"), "owner kept");
+  EXPECT_EQ(InodeOf("closed/OUT.ASC"), closed);
+  EXPECT_EQ(InodeOf("open/OUT.ASC"), open);
+  EXPECT_EQ(StatOf("open/OUT.ASC").st_uid, 0u);
+  EXPECT_EQ(Entries("open"), std::set<std::string>{"OUT.ASC"});
+  // A file the user may not write stays refused, though the directory would take a new one.
+  ASSERT_EQ(::chmod("open/OUT.ASC", 0644), 0);
+  EXPECT_EQ(AsNobody([&] { Replace("open/OUT.ASC", "refused"); }),
+            10 + static_cast<int>(ErrorNumber::kPathFileAccessError));
+  EXPECT_EQ(Read("open/OUT.ASC"), "owner kept");
+}
+
+TEST_F(ReplacementTest, LeftoversOfKilledRunsGoButNotTheFilesOfLiveOnes) {
+  Write(kLeftover, "killed run");
+  const std::string live = ".zelkam-fedcba9876543210.tmp";
+  Write(live, "live run");
+  const int held = ::open(live.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  const Descriptor holder(held);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  Write(".zelkam-notours.tmp", "a user's file");
+  Replace("OUT.ASC", "new");
+  EXPECT_EQ(Entries(), (std::set<std::string>{".zelkam-notours.tmp", live, "OUT.ASC"}));
+}
+
+TEST(TemporaryDisplayName, IsHiddenAndOfOneShapeOnly) {
+  EXPECT_TRUE(IsTemporaryDisplayName(kLeftover));
+  for (const char* name :
+       {".zelkam-0123456789abcde.tmp", ".zelkam-0123456789abcdeF.tmp",
+        ".zelkam-0123456789abcdef.tm", "zelkam-0123456789abcdef.tmp", "zelkam.tmp", "OUT.ASC"}) {
+    EXPECT_FALSE(IsTemporaryDisplayName(name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace zelkam
