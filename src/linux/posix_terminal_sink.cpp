@@ -1,5 +1,8 @@
 #include "linux/posix_terminal_sink.h"
 
+#include <sys/ioctl.h>
+
+#include <algorithm>
 #include <array>
 
 #include "linux/posix_io.h"
@@ -22,6 +25,18 @@ constexpr int kSgrBackground = 40;        // 40-47
 
 TerminalSink::TerminalSink(int fd, GlyphEncoding encoding) : fd_(fd), encoding_(encoding) {
   NoteScreenInUse(fd);
+  ReadSize();
+}
+
+void TerminalSink::ReadSize() {
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    rows_ = kScreenRows;
+    columns_ = kScreenColumns;
+  } else {
+    rows_ = std::min<int>(size.ws_row, kScreenRows);
+    columns_ = std::min<int>(size.ws_col, kScreenColumns);
+  }
 }
 
 TerminalSink::~TerminalSink() { Flush(); }
@@ -49,6 +64,7 @@ void TerminalSink::MoveTo(int row, int column) {
 }
 
 void TerminalSink::Clear(Attribute a) {
+  ReadSize();
   Select(a);  // erased cells take the current background
   out_ += kCsi;
   out_ += kEraseDisplay;
@@ -56,11 +72,12 @@ void TerminalSink::Clear(Attribute a) {
 }
 
 void TerminalSink::Put(int row, int column, Cell cell) {
+  if (row > rows_ || column > columns_) return;  // outside what the terminal shows
   MoveTo(row, column);
   Select(cell.attribute);
   AppendGlyph(out_, cell.byte, encoding_);
   // At the last column the terminal's own wrap rules take over: position explicitly next time.
-  column_ = column_ >= kScreenColumns ? 0 : column_ + 1;
+  column_ = column_ >= columns_ ? 0 : column_ + 1;
 }
 
 void TerminalSink::ShowCursor(int row, int column) {
@@ -71,7 +88,7 @@ void TerminalSink::ShowCursor(int row, int column) {
 void TerminalSink::Bell() { out_ += kBell; }
 
 void TerminalSink::Flush() {
-  MoveTo(want_row_, want_column_);
+  MoveTo(std::min(want_row_, rows_), std::min(want_column_, columns_));
   WriteAll(fd_, out_);  // a terminal gone away: the run goes on without a screen
   out_.clear();
 }

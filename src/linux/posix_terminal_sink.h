@@ -1,5 +1,7 @@
 // Shows the screen on a terminal with ECMA-48 sequences: cursor position, erase display, and
-// SGR with explicit colours (foregrounds 0-15, backgrounds 0-7), glyphs in CP437 or UTF-8.
+// SGR with explicit colours (foregrounds 0-15, backgrounds 0-7), glyphs in CP437 or UTF-8. A
+// terminal smaller than 80x25 shows the part of the screen that fits, a larger one the screen at
+// its top left.
 #pragma once
 
 #include <string>
@@ -11,7 +13,8 @@ namespace zelkam {
 
 class TerminalSink final : public DisplaySink {
  public:
-  // Writes to `fd`, which stays open; output is buffered until Flush.
+  // Writes to `fd`, which stays open; output is buffered until Flush. The terminal's size is
+  // read now and at every Clear; where it cannot be read, 80x25 is assumed.
   TerminalSink(int fd, GlyphEncoding encoding);
   ~TerminalSink() override;
 
@@ -27,6 +30,7 @@ class TerminalSink final : public DisplaySink {
  private:
   void MoveTo(int row, int column);
   void Select(Attribute a);
+  void ReadSize();
 
   int fd_;
   GlyphEncoding encoding_;
@@ -35,7 +39,9 @@ class TerminalSink final : public DisplaySink {
   int column_ = 0;
   int want_row_ = 1;  // where the model's cursor is
   int want_column_ = 1;
-  int attribute_ = -1;  // the attribute selected on the terminal; -1 when unknown
+  int attribute_ = -1;      // the attribute selected on the terminal; -1 when unknown
+  int rows_ = kScreenRows;  // the part of the screen the terminal shows
+  int columns_ = kScreenColumns;
 };
 
 }  // namespace zelkam

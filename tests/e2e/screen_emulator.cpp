@@ -1,5 +1,6 @@
 #include "screen_emulator.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace zelkam::e2e {
@@ -19,7 +20,8 @@ std::vector<int> Numbers(const std::string& params) {
 
 }  // namespace
 
-ScreenEmulator::ScreenEmulator() : cells_(kRows, std::vector<ScreenCell>(kColumns)) {}
+ScreenEmulator::ScreenEmulator(int rows, int columns)
+    : rows_(rows), columns_(columns), cells_(rows, std::vector<ScreenCell>(columns)) {}
 
 void ScreenEmulator::Feed(const std::string& bytes) {
   for (const char c : bytes) {
@@ -49,12 +51,12 @@ void ScreenEmulator::Feed(const std::string& bytes) {
       state_ = State::kEscape;
     } else if (c == '\a') {
       std::vector<std::string> rows;
-      for (int r = 1; r <= kRows; ++r) rows.push_back(RowText(r));
+      for (int r = 1; r <= rows_; ++r) rows.push_back(RowText(r));
       at_bell_.push_back(rows);
     } else if (c == '\r') {
       column_ = 1;
     } else if (c == '\n') {
-      if (row_ < kRows) ++row_;
+      LineFeed();
     } else if (b >= 0xC0) {
       pending_utf8_ = std::string(1, c);
       utf8_left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
@@ -65,20 +67,29 @@ void ScreenEmulator::Feed(const std::string& bytes) {
 }
 
 void ScreenEmulator::Put(const std::string& glyph) {
-  if (column_ > kColumns) {  // the wrap waits for the next glyph
+  if (column_ > columns_) {  // the wrap waits for the next glyph
     column_ = 1;
-    if (row_ < kRows) ++row_;
+    LineFeed();
   }
   cells_[row_ - 1][column_ - 1] = ScreenCell{glyph, foreground_, background_};
   ++column_;
+}
+
+void ScreenEmulator::LineFeed() {
+  if (row_ < rows_) {
+    ++row_;
+  } else {  // past the bottom row the screen scrolls up
+    cells_.erase(cells_.begin());
+    cells_.emplace_back(columns_);
+  }
 }
 
 void ScreenEmulator::Csi(char final, const std::string& params) {
   const std::vector<int> n = Numbers(params);
   switch (final) {
     case 'H':
-      row_ = n.size() > 0 && n[0] > 0 ? n[0] : 1;
-      column_ = n.size() > 1 && n[1] > 0 ? n[1] : 1;
+      row_ = std::clamp(n.size() > 0 && n[0] > 0 ? n[0] : 1, 1, rows_);
+      column_ = std::clamp(n.size() > 1 && n[1] > 0 ? n[1] : 1, 1, columns_);
       break;
     case 'J':
       if (n[0] == 2) {

@@ -18,20 +18,24 @@ class ScreenEmulator {
   static constexpr int kRows = 25;
   static constexpr int kColumns = 80;
 
-  ScreenEmulator();
+  // A terminal of `rows` by `columns`: the cursor stays inside it as a real one's does.
+  explicit ScreenEmulator(int rows = kRows, int columns = kColumns);
   // Feeds bytes the program wrote; every BEL keeps a copy of the screen as it was then.
   void Feed(const std::string& bytes);
 
-  std::string RowText(int row) const;  // 1-based, UTF-8, 80 glyphs
+  std::string RowText(int row) const;  // 1-based, UTF-8, a glyph a column
   const ScreenCell& Cell(int row, int column) const { return cells_[row - 1][column - 1]; }
   int CursorRow() const { return row_; }
-  int CursorColumn() const { return column_ > kColumns ? kColumns : column_; }
+  int CursorColumn() const { return column_ > columns_ ? columns_ : column_; }
   const std::vector<std::vector<std::string>>& screens_at_bell() const { return at_bell_; }
 
  private:
   void Csi(char final, const std::string& params);
   void Put(const std::string& glyph);
+  void LineFeed();
 
+  int rows_;
+  int columns_;
   std::vector<std::vector<ScreenCell>> cells_;
   std::vector<std::vector<std::string>> at_bell_;
   int row_ = 1;

@@ -27,8 +27,9 @@ std::string Utf8(const std::string& cp437) {
 
 // Feeds the chunks, and keeps the screen as it stood before the first quiet spell of at least
 // `gap` seconds (the banner's hold, the sweep and the pause).
-ScreenEmulator ScreenBeforeFirstGap(const Chunks& chunks, double gap) {
-  ScreenEmulator screen;
+ScreenEmulator ScreenBeforeFirstGap(const Chunks& chunks, double gap, int rows = 25,
+                                    int columns = 80) {
+  ScreenEmulator screen(rows, columns);
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     screen.Feed(chunks[i].second);
     if (i + 1 < chunks.size() && chunks[i + 1].first - chunks[i].first >= gap) break;
@@ -86,6 +87,48 @@ INSTANTIATE_TEST_SUITE_P(Locales, OnTerminalInLocale,
                          ::testing::Values(Environment{{"LANG", "C.UTF-8"}},
                                            Environment{{"LC_ALL", "C"}},
                                            Environment{{"LANG", ""}}));
+
+// A terminal of another size shows the screen from its top left: what fits, and no fragments
+// of what does not (the shell's prompt then stands on an empty row).
+class OnTerminalOfSize : public OnTerminal,
+                         public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(OnTerminalOfSize, ShowsWhatFitsAtTheTopLeft) {
+  const auto [rows, columns] = GetParam();
+  options.rows = rows;
+  options.columns = columns;
+  const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY", "BCYAN"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  const ScreenEmulator banner = ScreenBeforeFirstGap(chunks, 0.3, rows, columns);
+  const auto& logo = LogoRows();
+  const std::size_t shown = std::min(columns, 80);
+  const std::string beyond(static_cast<std::size_t>(columns) - shown, ' ');
+  for (int row = 1; row <= rows; ++row) {
+    const bool logo_row = row >= 4 && row < 4 + kLogoRows;
+    const std::string line = logo_row ? logo[row - 4].substr(0, shown) : std::string(shown, ' ');
+    EXPECT_EQ(banner.RowText(row), Utf8(line) + beyond) << "row " << row;
+  }
+
+  ScreenEmulator end(rows, columns);
+  for (const auto& chunk : chunks) end.Feed(chunk.second);
+  end.Feed("RC=0");  // the shell's prompt, where the run left the cursor
+  const int prompt_row = std::min(rows, 23);
+  for (int row = 1; row <= rows; ++row) {
+    std::string expected(static_cast<std::size_t>(columns), ' ');
+    if (row == prompt_row) expected.replace(0, 4, "RC=0");
+    if (row == 21) expected.replace(25, 27, "Zelkam Generation Completed");
+    EXPECT_EQ(end.RowText(row), expected) << "row " << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OnTerminalOfSize,
+                         ::testing::Values(std::pair{10, 40}, std::pair{20, 80},
+                                           std::pair{30, 100}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" +
+                                  std::to_string(info.param.second);
+                         });
 
 TEST_F(OnTerminal, ErrorScreenAsAPersonSeesIt) {
   const Outcome r = RunZelkam(dir.path(), {"missing.txt", "out", "-"}, options);
