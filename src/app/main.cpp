@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   const zelkam::OptionScan scan = zelkam::ScanOptions(arguments);
   switch (zelkam::RequestOf(scan)) {
     case zelkam::Request::kUsageError:
-      zelkam::WriteAll(kStderr, zelkam::UsageErrorText(scan.unknown));
+      zelkam::WriteAll(kStderr, zelkam::UsageErrorOf(scan));
       return zelkam::kExitUsage;
     case zelkam::Request::kHelp:
       return WriteText(zelkam::kUsageText);
@@ -45,5 +45,6 @@ int main(int argc, char** argv) {
   zelkam::PosixPlatform posix;
   zelkam::Run run(posix.platform());
   run.command_tail = zelkam::JoinArguments(scan.operands);
+  run.encoding = zelkam::EncodingOf(scan);
   return zelkam::RunProgram(run);
 }

@@ -28,6 +28,7 @@ struct OptionSpec {
 inline constexpr std::array kOptionTable{
     OptionSpec{"help", OptionValue::kNone},
     OptionSpec{"version", OptionValue::kNone},
+    OptionSpec{"encoding", OptionValue::kJoined},
 };
 
 struct Option {

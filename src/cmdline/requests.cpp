@@ -8,14 +8,35 @@ namespace zelkam {
 namespace {
 
 constexpr std::string_view kShortHelp = "-h";
+constexpr std::string_view kEncoding = "encoding";
 
 // Bytes a terminal or a log would act on instead of showing.
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
 
+// The argument as a message quotes it: control bytes as \xNN.
+std::string Shown(std::string_view argument) {
+  std::string text;
+  for (const char c : argument) {
+    if (IsControl(static_cast<unsigned char>(c))) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
+      text += escaped;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+bool HasUnknownEncoding(const OptionScan& scan) {
+  const std::optional<std::string_view> name = scan.ValueOf(kEncoding);
+  return name.has_value() && !CharsetNamed(*name).has_value();
+}
+
 }  // namespace
 
 Request RequestOf(const OptionScan& scan) {
-  if (!scan.unknown.empty()) return Request::kUsageError;
+  if (!scan.unknown.empty() || HasUnknownEncoding(scan)) return Request::kUsageError;
   for (const Option& option : scan.options) {
     if (option.name == "help") return Request::kHelp;
     if (option.name == "version") return Request::kVersion;
@@ -25,18 +46,19 @@ Request RequestOf(const OptionScan& scan) {
 }
 
 std::string UsageErrorText(std::string_view unknown) {
-  std::string text = "zelkam: unknown option '";
-  for (const char c : unknown) {
-    if (IsControl(static_cast<unsigned char>(c))) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-      text += escaped;
-    } else {
-      text += c;
-    }
-  }
-  text += "'\nTry 'zelkam --help' for more information.\n";
-  return text;
+  return "zelkam: unknown option '" + Shown(unknown) +
+         "'\nTry 'zelkam --help' for more information.\n";
+}
+
+std::string UsageErrorOf(const OptionScan& scan) {
+  if (!scan.unknown.empty()) return UsageErrorText(scan.unknown);
+  return "zelkam: unknown encoding '" + Shown(scan.ValueOf(kEncoding).value_or("")) + "': use " +
+         std::string(kCharsetNames) + "\n";
+}
+
+std::optional<Charset> EncodingOf(const OptionScan& scan) {
+  const std::optional<std::string_view> name = scan.ValueOf(kEncoding);
+  return name.has_value() ? CharsetNamed(*name) : std::nullopt;
 }
 
 std::string VersionText() {

@@ -1,22 +1,33 @@
 // What the options ask of the program: a run, or a text about it instead.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cmdline/options.h"
+#include "text/charset.h"
 
 namespace zelkam {
 
 enum class Request { kRun, kHelp, kVersion, kUsageError };
 
-// kUsageError when an option is unknown or written wrongly; otherwise the first of --help and
+// kUsageError when an option is unknown or written wrongly, or --encoding names no character
+// set that EncodingOf knows; otherwise the first of --help and
 // --version given; kHelp too for "-h" as the only argument besides options (with others, "-h"
 // is the quiet switch followed by a dropped byte, as always); kRun for anything else.
 Request RequestOf(const OptionScan& scan);
 
 // The two lines on standard error for an unknown option; control bytes in it are shown as \xNN.
 std::string UsageErrorText(std::string_view unknown);
+
+// What standard error says for a scan that RequestOf finds a usage error: UsageErrorText for an
+// unknown option, one line naming the accepted character sets for an unknown --encoding.
+std::string UsageErrorOf(const OptionScan& scan);
+
+// The character set of --encoding=NAME (its last occurrence); nullopt when it is not given or
+// names none.
+std::optional<Charset> EncodingOf(const OptionScan& scan);
 
 // The --version text: name and version, then the copyright and the licence.
 std::string VersionText();
@@ -34,6 +45,9 @@ inline constexpr std::string_view kUsageText =
     "Options (anywhere among the arguments; \"--\" alone is the quiet switch):\n"
     "  -h, --help     show this text and exit (-h only as the whole command line)\n"
     "      --version  show the version and exit\n"
+    "      --encoding=cp437|utf-8\n"
+    "                 write the display files in this character set, converting each quote\n"
+    "                 from UTF-8 or CP437 (default: the quote's bytes as they are)\n"
     "\n"
     "Quotes are separated by lines that are exactly \"!\" or empty.\n"
     "Exit status: 0 written, 1 error screen, 2 fatal error, 64 usage error,\n"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "core/version.h"
@@ -27,6 +28,12 @@ TEST(Requests, FromTheOptionsGiven) {
       {{"-", "HELP"}, Request::kRun},
       {{"--", "-Q.TXT"}, Request::kRun},
       {{}, Request::kRun},
+      {{"Q.TXT", "--encoding=utf-8"}, Request::kRun},
+      {{"--encoding=CP437", "Q.TXT"}, Request::kRun},
+      {{"--encoding=latin1", "Q.TXT"}, Request::kUsageError},
+      {{"--encoding=", "Q.TXT"}, Request::kUsageError},
+      {{"--encoding=latin1", "--help"}, Request::kUsageError},  // nothing is done
+      {{"--encoding", "utf8", "Q.TXT"}, Request::kUsageError},  // only --encoding=NAME
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RequestOf(ScanOptions(c.args)), c.request) << (c.args.empty() ? "" : c.args[0]);
@@ -39,6 +46,30 @@ TEST(Requests, UsageErrorNamesTheOptionAndPointsToHelp) {
   EXPECT_EQ(UsageErrorText("--a\x1b[2J\x7f"),
             "zelkam: unknown option '--a\\x1B[2J\\x7F'\n"
             "Try 'zelkam --help' for more information.\n");
+}
+
+TEST(Requests, EncodingInAnyLetterCaseTheLastOneCounting) {
+  const struct {
+    std::vector<const char*> args;
+    std::optional<Charset> encoding;
+  } cases[] = {
+      {{"Q.TXT"}, std::nullopt},
+      {{"--encoding=utf-8", "Q.TXT"}, Charset::kUtf8},
+      {{"Q.TXT", "--encoding=UTF8"}, Charset::kUtf8},
+      {{"--encoding=Cp437", "Q.TXT", "OUT"}, Charset::kCp437},
+      {{"--encoding=utf8", "Q.TXT", "--encoding=cp437"}, Charset::kCp437},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EncodingOf(ScanOptions(c.args)), c.encoding) << c.args[0];
+  }
+}
+
+TEST(Requests, UnknownEncodingIsOneLineNamingTheAcceptedOnes) {
+  const std::vector<const char*> args = {"Q.TXT", "--encoding=latin\x1b"};
+  EXPECT_EQ(UsageErrorOf(ScanOptions(args)),
+            "zelkam: unknown encoding 'latin\\x1B': use cp437, utf-8 (or utf8)\n");
+  const std::vector<const char*> unknown = {"--encodign=utf8"};
+  EXPECT_EQ(UsageErrorOf(ScanOptions(unknown)), UsageErrorText("--encodign=utf8"));
 }
 
 TEST(Requests, VersionInTheGnuForm) {

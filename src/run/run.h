@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cmdline/run_settings.h"
@@ -10,6 +11,7 @@
 #include "rotation/rotation_state.h"
 #include "rotation/scan/quote_file_map.h"
 #include "run/step_number.h"
+#include "text/charset.h"
 
 namespace zelkam {
 
@@ -19,6 +21,9 @@ struct Run {
   Platform& platform;
   std::string command_tail;  // the arguments joined with one blank each
   std::string command_text;  // the raw command text: tail without leading blanks, a-z upper case
+  // --encoding: the character set of the display files; none, the quote's bytes as they are.
+  // An option, so never part of the command tail, the screens or the banner rule.
+  std::optional<Charset> encoding;
   RunSettings settings;
   RotationState rotation;
   QuoteFileMap quote_map;  // from the counting pass, for the extraction

@@ -10,6 +10,7 @@
 
 #include "core/error_number.h"
 #include "core/exit_status.h"
+#include "core/text_limit.h"
 #include "testing/fake_platform.h"
 #include "text/text_file.h"
 
@@ -380,6 +381,26 @@ TEST(RunProgram, AFailureWhileRecoveringIsFatal) {
             "error 53 at line 521");
   EXPECT_FALSE(fake.files.Has("zelkam.inf"));
   EXPECT_FALSE(fake.files.Has("OUT.ASC"));
+}
+
+// A quote that fits as it is but not once converted fails where the display files are written,
+// after the rotation has moved on, as a quote too long to gather fails where it is gathered.
+TEST(RunProgram, AQuoteTooLongOnceConvertedFailsWithError5WhereTheFilesAreWritten) {
+  FakePlatform fake;
+  const std::string box_art(kMaxTextLength / 2, '\xCD');  // each one three bytes of UTF-8
+  fake.files.Put("QUOTES.TXT", box_art + "\r\n!\r\nTwo\r\n!\r\n");
+  zelkam::Run run(fake.platform);
+  run.command_tail = "QUOTES.TXT OUT - NS";
+  run.encoding = Charset::kUtf8;
+  EXPECT_EQ(RunProgram(run), kExitErrorScreen);
+  ASSERT_GE(fake.report.lines.size(), 2u);
+  EXPECT_EQ(fake.report.lines[0],
+            "An ERROR has occurred at line  110 : check Zelkam documentation!");
+  EXPECT_EQ(fake.report.lines[1], "Error number  5 ");
+  EXPECT_FALSE(fake.files.Has("OUT.ASC"));
+  EXPECT_EQ(fake.files.Get("zelkam.inf"), " 1 \r\n 2 \r\n");
+  EXPECT_EQ(RunOnce(fake, "QUOTES.TXT OUT - NS"), kExitCompleted);  // the same without it
+  EXPECT_EQ(fake.files.Get("OUT.ASC"), "\r\n\r\nTwo\r\n");
 }
 
 TEST(RunProgram, NoDisplayFileIsWrittenWhenTheRunFailsEarlier) {

@@ -6,6 +6,7 @@
 
 #include "cmdline/command_line.h"
 #include "display/display_files.h"
+#include "display/display_text.h"
 #include "rotation/quote_extraction.h"
 #include "rotation/scan/separator_scan.h"
 #include "rotation/state_file.h"
@@ -55,7 +56,7 @@ void WriteAscFile(Run& run) {
   RunSettings& settings = run.settings;
   if (settings.out_name.empty()) settings.out_name = DeriveBaseName(settings.in_name);
   WriteDisplayFile(run.platform.files, settings.out_name + std::string(kAscExtension),
-                   run.quote_text);
+                   DisplayText(run.quote_text, run.encoding));
 }
 
 void WriteAnsFile(Run& run) {
@@ -64,7 +65,7 @@ void WriteAnsFile(Run& run) {
       settings.colour_word.empty() ? std::nullopt
                                    : std::optional<std::string_view>(settings.colour_seq);
   WriteDisplayFile(run.platform.files, settings.out_name + std::string(kAnsExtension),
-                   AnsLine(keyword_sequence, run.quote_text));
+                   AnsLine(keyword_sequence, DisplayText(run.quote_text, run.encoding)));
 }
 
 void ShowCompletion(Run& run) {

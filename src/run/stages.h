@@ -15,9 +15,9 @@ void LockStateFile(Run& run);                // 520
 void AdvanceRotation(Run& run);              // 521: reads, advances, writes the temporary file
 void ReplaceStateFile(Run& run);             // 550: the rename, then the lock goes
 void ExtractQuote(Run& run);                 // 100: run.quote_text
-void WriteAscFile(Run& run);                 // 110: fills in run.settings.out_name when empty
-void WriteAnsFile(Run& run);                 // 112
-void ShowCompletion(Run& run);               // 300
+void WriteAscFile(Run& run);    // 110: fills in run.settings.out_name when empty; run.encoding
+void WriteAnsFile(Run& run);    // 112: run.encoding
+void ShowCompletion(Run& run);  // 300
 
 // The error trap's answer to a missing state file: writes the fresh state durably (at the step
 // of the failure) and renames it at step 550, then sets the step back to 521 for the resumed

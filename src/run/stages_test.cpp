@@ -110,5 +110,21 @@ TEST_F(WriteDisplayFilesTest, EmptyQuoteAndEmptyBase) {
   EXPECT_EQ(fake.files.Get(".ANS"), "\x1b[1;33m\x1b[0;38m\r\n");
 }
 
+TEST_F(WriteDisplayFilesTest, AnEncodingConvertsTheQuoteInBothFilesAndNothingElse) {
+  const std::string quote =
+      "\r\n\xEF\xBB\xBF"
+      "Caf\xC3\xA9 \xE2\x80\x94 \x1b[5mna\xC3\xAFve";
+  run.encoding = Charset::kCp437;
+  WriteWith("Q.TXT", "TODAY", "BCYAN", "[1;36m", quote);
+  EXPECT_EQ(fake.files.Get("TODAY.ASC"), "\r\nCaf\x82 - \x1b[5mna\x8Bve\r\n");
+  EXPECT_EQ(fake.files.Get("TODAY.ANS"), "\x1b[1;36m\r\nCaf\x82 - \x1b[5mna\x8Bve\x1b[0;38m\r\n");
+  run.encoding = Charset::kUtf8;
+  WriteWith("Q.TXT", "TODAY", "", "", "\r\n\xC9\xCD\xBB\x01");
+  EXPECT_EQ(fake.files.Get("TODAY.ASC"),
+            "\r\n\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x98\xBA\r\n");
+  EXPECT_EQ(fake.files.Get("TODAY.ANS"),
+            "\x1b[1;33m\r\n\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x98\xBA\x1b[0;38m\r\n");
+}
+
 }  // namespace
 }  // namespace zelkam
