@@ -1,6 +1,6 @@
 #include "cmdline/command_text.h"
 
-#include "core/ascii_case.h"
+#include "core/ascii.h"
 
 namespace zelkam {
 

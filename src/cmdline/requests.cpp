@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/ascii.h"
 #include "core/version.h"
 
 namespace zelkam {
@@ -10,14 +11,11 @@ namespace {
 constexpr std::string_view kShortHelp = "-h";
 constexpr std::string_view kEncoding = "encoding";
 
-// Bytes a terminal or a log would act on instead of showing.
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
-
 // The argument as a message quotes it: control bytes as \xNN.
 std::string Shown(std::string_view argument) {
   std::string text;
   for (const char c : argument) {
-    if (IsControl(static_cast<unsigned char>(c))) {
+    if (IsControlByte(static_cast<unsigned char>(c))) {
       char escaped[5];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
       text += escaped;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/ascii.h"  // IsControlByte
+
 namespace zelkam {
 
 enum class GlyphEncoding {
@@ -10,9 +12,6 @@ enum class GlyphEncoding {
   kRaw,    // a CP437 terminal: bytes 32-126 and 128-255 go out as they are
   kAscii,  // any other character set: every byte becomes its nearest ASCII stand-in
 };
-
-// Bytes 0-31 and 127: the ones a terminal would act on instead of showing.
-constexpr bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 // The Unicode code point of the glyph a PC screen shows for `byte` (NUL shows as a blank).
 char32_t Cp437Glyph(unsigned char byte);

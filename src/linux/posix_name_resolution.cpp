@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/ascii_case.h"
+#include "core/ascii.h"
 
 namespace zelkam {
 namespace {

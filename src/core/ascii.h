@@ -1,5 +1,5 @@
-// Letter case of ASCII letters only: a byte outside a-z and A-Z is never a letter here, whatever
-// the locale or the code page says of it.
+// ASCII's own classes of bytes, whatever the locale or the code page says of a byte: letters are
+// a-z and A-Z only, and the control bytes are 0-31 and 127.
 #pragma once
 
 namespace zelkam {
@@ -9,5 +9,8 @@ constexpr bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
 constexpr char AsciiUpper(char c) { return IsAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char AsciiLower(char c) { return IsAsciiUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Bytes 0-31 and 127 (DEL): the ones a terminal or a log would act on instead of showing.
+constexpr bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 }  // namespace zelkam
