@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,13 +90,40 @@ TEST_F(Crashes, AtRandomMomentsNeverLoseTheState) {
   }
 }
 
+// How often one whole run from the same start makes each of `calls`, from a run under strace
+// without faults in a directory of its own.
+std::map<std::string, int> CountCalls(const std::vector<std::string>& calls) {
+  TempDir scratch;
+  fs::copy_file(kSample, scratch.path() / "QUOTES.TXT");
+  WriteFile(scratch.path() / "zelkam.inf", " 0 \r\n 15 \r\n");
+  std::string traced;
+  for (const std::string& call : calls) traced += (traced.empty() ? "" : ",") + call;
+  const fs::path trace = scratch.path() / "calls.log";
+  RunAndKill(scratch.path(), {"strace", "-f", "-qq", "-o", trace.string(), "-e", "trace=" + traced},
+             -1);
+  // Each line is "[pid ]name(arguments) = result"; a call interrupted by another thread's is
+  // split into "name(... <unfinished ...>" and "<... name resumed>", counted once.
+  static const std::regex kCall(R"(^(?:\d+ +)?([a-z0-9_]+)\()");
+  std::map<std::string, int> counts;
+  std::istringstream lines(ReadFile(trace));
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, kCall)) ++counts[m[1]];
+  }
+  return counts;
+}
+
 TEST_F(Crashes, AtEachSystemCallOfTheRun) {
   if (::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
   long index = 0;
-  const std::pair<const char*, int> calls[] = {{"openat", 12}, {"unlink", 2}, {"write", 3},
-                                               {"fsync", 3},   {"rename", 2}, {"close", 12},
-                                               {"flock", 2}};
-  for (const auto& [call, times] : calls) {
+  const std::vector<std::string> calls{"openat", "unlink", "write", "fsync",
+                                       "rename", "close",  "flock"};
+  const std::map<std::string, int> counts = CountCalls(calls);
+  for (const std::string& call : calls) {
+    const auto found = counts.find(call);
+    const int times = found == counts.end() ? 0 : found->second;
+    // A call the run no longer makes would leave its moments untested.
+    EXPECT_GT(times, 0) << call << " is never called";
     for (int when = 1; when <= times; ++when) {
       const std::string inject =
           std::string("inject=") + call + ":signal=SIGKILL:when=" + std::to_string(when);
