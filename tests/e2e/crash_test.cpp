@@ -1,4 +1,5 @@
-// Crashes at any moment: the state file always holds the old state or the new one.
+// Crashes at any moment: the state file always holds the old state or the new one, and each
+// display file one whole version that some run wrote.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,34 +41,39 @@ class Crashes : public ::testing::Test {
     fs::copy_file(kSample, work / "QUOTES.TXT");
     WriteFile(work / "zelkam.inf", " 0 \r\n 15 \r\n");
   }
+  // Runs once through the rotation to learn every version of the display files; leaves the
+  // display files in place and the state at its start.
+  void LearnDisplayVersions() {
+    for (int i = 0; i < kSampleQuotes; ++i) {
+      ASSERT_EQ(WaitFor(StartZelkam(work, {"QUOTES.TXT", "OUT", "-", "NS"})), 0);
+      asc_versions.insert(ReadFile(work / "OUT.ASC"));
+      ans_versions.insert(ReadFile(work / "OUT.ANS"));
+    }
+    ASSERT_EQ(asc_versions.size(), static_cast<std::size_t>(kSampleQuotes));
+    WriteFile(work / "zelkam.inf", " 0 \r\n 15 \r\n");
+  }
+  // Both display files whole versions, and at most one temporary file left by the killed run.
+  void ExpectWholeDisplayFiles() {
+    ASSERT_TRUE(asc_versions.count(ReadFile(work / "OUT.ASC")))
+        << "torn .ASC: '" << ReadFile(work / "OUT.ASC") << "'";
+    ASSERT_TRUE(ans_versions.count(ReadFile(work / "OUT.ANS")))
+        << "torn .ANS: '" << ReadFile(work / "OUT.ANS") << "'";
+    ASSERT_LE(TemporaryDisplayFiles(work).size(), 1u) << "leftovers pile up";
+  }
   TempDir dir;
   fs::path work;
+  std::set<std::string> asc_versions;
+  std::set<std::string> ans_versions;
 };
 
 // Starts the binary and kills it after `micros`; returns once it is gone.
 void RunAndKill(const fs::path& dir, const std::vector<std::string>& prefix, long micros) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    ::setsid();
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::vector<std::string> args = prefix;
-    for (const char* a : {ZELKAM_BINARY, "QUOTES.TXT", "OUT", "-", "NS"}) args.emplace_back(a);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
+  const int pid = StartZelkam(dir, {"QUOTES.TXT", "OUT", "-", "NS"}, prefix);
   if (micros >= 0) {
     ::usleep(static_cast<useconds_t>(micros));
     ::kill(pid, SIGKILL);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  WaitFor(pid);
 }
 
 // After any crash the state holds the old index or the next one, never a torn or missing file.
@@ -79,13 +86,15 @@ void ExpectOldOrNewState(const fs::path& work, long& index) {
   index = state->first;
 }
 
-TEST_F(Crashes, AtRandomMomentsNeverLoseTheState) {
+TEST_F(Crashes, AtRandomMomentsNeverLoseTheStateNorTearADisplayFile) {
+  LearnDisplayVersions();
   std::mt19937 rng(12345);
   std::uniform_int_distribution<long> delay(0, 4000);
   long index = 0;
   for (int run = 0; run < 300; ++run) {
     RunAndKill(work, {}, delay(rng));
     ExpectOldOrNewState(work, index);
+    ExpectWholeDisplayFiles();
     if (HasFatalFailure()) return;
   }
 }
@@ -115,9 +124,11 @@ std::map<std::string, int> CountCalls(const std::vector<std::string>& calls) {
 
 TEST_F(Crashes, AtEachSystemCallOfTheRun) {
   if (::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  LearnDisplayVersions();
   long index = 0;
-  const std::vector<std::string> calls{"openat", "unlink", "write", "fsync",
-                                       "rename", "close",  "flock"};
+  const std::vector<std::string> calls{"openat", "unlink",     "write",     "fsync",
+                                       "rename", "renameat",   "close",     "flock",
+                                       "fcntl",  "getdents64", "newfstatat"};
   const std::map<std::string, int> counts = CountCalls(calls);
   for (const std::string& call : calls) {
     const auto found = counts.find(call);
@@ -133,6 +144,7 @@ TEST_F(Crashes, AtEachSystemCallOfTheRun) {
                  -1);
       SCOPED_TRACE(inject);
       ExpectOldOrNewState(work, index);
+      ExpectWholeDisplayFiles();
       if (HasFatalFailure()) return;
     }
   }

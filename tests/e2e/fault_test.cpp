@@ -1,5 +1,6 @@
 // Faults injected for real: a full disk, a read-only directory, a failing trap, a directory
-// where a display file goes, a planted link. Tests that need root (to mount a tmpfs) report
+// where a display file goes, a planted link; a full or read-only file system under the display
+// files, which must keep yesterday's quote. Tests that need root (to mount a tmpfs) report
 // themselves skipped without it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -116,6 +117,43 @@ TEST_F(Faults, FailureInsideTheTrapIsFatalAndRestoresTheTerminal) {
   EXPECT_FALSE(fs::exists(work / "zelkam.inf"));
 }
 
+// The display files live on a file system of their own ("art"), the state beside the quotes.
+class DisplayFaults : public Faults {
+ protected:
+  static constexpr const char* kOldAsc = "\r\nyesterday\r\n";
+  static constexpr const char* kOldAns = "\x1b[1;33m\r\nyesterday\x1b[0;38m\r\n";
+  void PopulateArt() {
+    Populate(" 3 \r\n 15 \r\n");
+    WriteFile(work / "art" / "OUT.ASC", kOldAsc);
+    WriteFile(work / "art" / "OUT.ANS", kOldAns);
+  }
+  void ExpectFailureKeepingYesterday(const Outcome& r, const char* error) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("An ERROR has occurred at line  110 "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string("Error number  ") + error + " "), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(work / "zelkam.inf"), " 4 \r\n 15 \r\n");  // the rotation went on
+    EXPECT_EQ(ReadFile(work / "art" / "OUT.ASC"), kOldAsc);
+    EXPECT_EQ(ReadFile(work / "art" / "OUT.ANS"), kOldAns);
+    EXPECT_TRUE(TemporaryDisplayFiles(work / "art").empty());
+  }
+};
+
+TEST_F(DisplayFaults, FullFileSystemKeepsTheOldDisplayFiles) {
+  Tmpfs tmpfs(work / "art");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  PopulateArt();
+  FillUp(work / "art");
+  ExpectFailureKeepingYesterday(RunZelkam(work, {"QUOTES.TXT", "ART\\OUT", "-", "NS"}, keys), "61");
+}
+
+TEST_F(DisplayFaults, ReadOnlyFileSystemKeepsTheOldDisplayFiles) {
+  Tmpfs tmpfs(work / "art");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  PopulateArt();
+  ASSERT_TRUE(tmpfs.MakeReadOnly());
+  ExpectFailureKeepingYesterday(RunZelkam(work, {"QUOTES.TXT", "ART\\OUT", "-", "NS"}, keys), "75");
+}
+
 TEST_F(Faults, DirectoryWhereTheAnsFileGoes) {
   fs::create_directories(work / "OUT.ANS");
   Populate(" 3 \r\n 15 \r\n");
@@ -127,6 +165,8 @@ TEST_F(Faults, DirectoryWhereTheAnsFileGoes) {
   EXPECT_EQ(ReadFile(work / "zelkam.inf"), " 4 \r\n 15 \r\n");  // the state went on
   EXPECT_NE(ReadFile(work / "OUT.ASC"), "old");                 // the new .ASC is in place
   EXPECT_TRUE(ReadFile(work / "OUT.ASC").starts_with("\r\n\r\nSlow answers are still answers."));
+  EXPECT_TRUE(fs::is_directory(work / "OUT.ANS"));
+  EXPECT_TRUE(TemporaryDisplayFiles(work).empty());
 }
 
 TEST_F(Faults, PlantedLinkAtTheTemporaryFileIsNeverFollowed) {

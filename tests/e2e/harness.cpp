@@ -1,6 +1,7 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -166,6 +167,50 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
   outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   if (options.screen != nullptr) *options.screen = screen;
   return outcome;
+}
+
+int StartZelkam(const fs::path& dir, const std::vector<std::string>& args,
+                const std::vector<std::string>& prefix, bool run_as_nobody) {
+  std::vector<std::string> words = prefix;
+  words.emplace_back(ZELKAM_BINARY);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::setsid();
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    constexpr uid_t kNobody = 65534;
+    if (run_as_nobody &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(125);
+    }
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (pid < 0) throw std::runtime_error("fork");
+  return pid;
+}
+
+int WaitFor(int pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> TemporaryDisplayFiles(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".zelkam-") && name.ends_with(".tmp")) found.push_back(name);
+  }
+  return found;
 }
 
 }  // namespace zelkam::e2e

@@ -43,6 +43,17 @@ struct Options {
 Outcome RunZelkam(const std::filesystem::path& dir, const std::vector<std::string>& args,
                   const Options& options = {});
 
+// Starts the binary in `dir` with `args` and returns at once with its process id: standard
+// streams on /dev/null, a session of its own. `prefix` goes before the binary (a tracer).
+// With `run_as_nobody` it runs as the user and group nobody (the caller must be root).
+int StartZelkam(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                const std::vector<std::string>& prefix = {}, bool run_as_nobody = false);
+// Waits for the process and returns its exit status, or 128 + the signal that ended it.
+int WaitFor(int pid);
+
+// The temporary files of display-file replacements in `dir`: what killed runs left behind.
+std::vector<std::string> TemporaryDisplayFiles(const std::filesystem::path& dir);
+
 // A fresh temporary directory, removed with the object.
 class TempDir {
  public:
