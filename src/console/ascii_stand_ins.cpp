@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/ascii.h"
+
 namespace zelkam {
 namespace {
 
@@ -23,7 +25,6 @@ static_assert(kControlStandIns.size() == 32);
 static_assert(kHighStandIns.size() == 128);
 
 constexpr unsigned char kFirstPrintable = 0x20;
-constexpr unsigned char kDelete = 0x7F;
 
 }  // namespace
 

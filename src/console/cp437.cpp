@@ -36,7 +36,6 @@ constexpr std::array<char16_t, 128> kHighGlyphs{
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-constexpr unsigned char kDelete = 127;
 constexpr char kControlStandIn = '?';
 
 void AppendUtf8(std::string& out, char32_t cp) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "core/ascii.h"
 #include "text/cp437_stand_ins.h"
 
 namespace zelkam {
@@ -21,7 +22,6 @@ constexpr unsigned char kNoBreakSpaceByte = 0xFF;
 constexpr std::uint32_t kActingBelow32 =
     1u << 0 | 1u << 5 | 1u << 7 | 1u << 8 | 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 13 |
     1u << 14 | 1u << 15 | 1u << 17 | 1u << 19 | 1u << 24 | 1u << 26 | 1u << 27;
-constexpr unsigned char kDelete = 0x7F;
 
 struct GlyphByte {
   char32_t glyph;

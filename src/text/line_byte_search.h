@@ -48,7 +48,7 @@ inline std::uint32_t LowByteMask(const char* p) {
   // A byte's top bit comes on when subtracting wraps it below zero (it was low) and it was not
   // already on (~x): the classic "has a byte less than n" word test.
   const std::uint64_t high = (x - kOnes * (kHighestLineByte + 1)) & ~x & (kOnes * 0x80);
-  std::uint32_t mask = 0;
+  std::uint32_t mask = 0;  // the top bit of byte i becomes bit i
   for (int i = 0; i < 8; ++i) mask |= static_cast<std::uint32_t>((high >> (8 * i + 7)) & 1) << i;
   return mask;
 }

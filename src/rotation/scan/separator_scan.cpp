@@ -112,7 +112,7 @@ void SeparatorScanner::ScanCleanBlock(const char* data, std::size_t i, std::uint
     const int p = __builtin_ctzll(short_ones);
     if (data[i + static_cast<std::size_t>(p) - 1] == kSeparatorMark) ends |= std::uint64_t{1} << p;
   }
-  for (; ends != 0; ends &= ends - 1) {
+  for (; ends != 0; ends &= ends - 1) {  // lowest bit first
     const int p = __builtin_ctzll(ends);
     const std::uint64_t end = offset + static_cast<std::uint64_t>(p);
     // The separator begins right after the LF before its CR: at the CR when it is empty.
