@@ -1,0 +1,124 @@
+// The recording file layer that the power-loss exploration runs over must issue what the real
+// program issues: the same creates, writes, fsyncs, renames, unlinks and cuts, with the same
+// arguments, in the same order. Both run the same runs here; the real one under strace.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/exit_status.h"
+#include "harness.h"
+#include "run/run_program.h"
+#include "testing/fake_platform.h"
+#include "testing/recording_files.h"
+
+namespace zelkam::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kQuotes =
+    "Alpha beta gamma\r\n!\r\nDelta\r\n!\r\nEpsilon zeta eta theta\r\n!\r\nIota\r\n!\r\n";
+const std::vector<std::string> kArgs{"QUOTES.TXT", "TODAY", "-", "NS"};
+
+// The file operations of one real run in `dir`, in the words of testing::Describe. Only what
+// changes the directory or a file in it counts; reads, the lock and the terminal do not.
+std::vector<std::string> TracedRun(const fs::path& dir) {
+  const fs::path trace = dir.parent_path() / (dir.filename().string() + ".trace");
+  std::string command = "cd '" + dir.string() + "' && strace -f -y -qq -o '" + trace.string() +
+                        "' -e trace=openat,write,fsync,fdatasync,rename,renameat,renameat2,"
+                        "unlink,unlinkat,ftruncate,truncate '" ZELKAM_BINARY "'";
+  for (const std::string& arg : kArgs) command += " '" + arg + "'";
+  EXPECT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
+
+  const std::string root = fs::canonical(dir).string();
+  const std::regex call(R"(^(?:\d+ +)?(\w+)\((.*)\) += (-?\d+)(?:<([^>]*)>)?)");
+  const std::regex fd_path(R"(^\d+<([^>]*)>)");
+  std::map<std::string, std::uint64_t> offsets;  // of the files open for writing
+  std::vector<std::string> ops;
+  std::istringstream lines(ReadFile(trace));
+  fs::remove(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, call)) continue;
+    const std::string name = m[1];
+    const std::string args = m[2];
+    std::smatch fd;
+    std::string file;  // the file a descriptor argument names, relative to the directory
+    bool in_dir = false;
+    if (std::regex_search(args, fd, fd_path)) {
+      const std::string path = fd[1];
+      in_dir = path == root || path.rfind(root + "/", 0) == 0;
+      file = path == root ? "" : path.substr(std::min(path.size(), root.size() + 1));
+    }
+    const auto quoted = [&](int which) {
+      std::vector<std::string> names;
+      const std::regex q("\"([^\"]*)\"");
+      for (auto it = std::sregex_iterator(args.begin(), args.end(), q);
+           it != std::sregex_iterator(); ++it) {
+        names.push_back((*it)[1]);
+      }
+      return which < static_cast<int>(names.size()) ? names[which] : std::string();
+    };
+    if (name == "openat" && args.find("O_CREAT") != std::string::npos) {
+      const std::string opened = quoted(0);
+      offsets[opened] = 0;
+      ops.push_back((args.find("O_EXCL") != std::string::npos ? "create-excl " : "open-create ") +
+                    opened);
+    } else if (name == "write" && in_dir && !file.empty()) {
+      const std::uint64_t size = std::stoull(m[3]);
+      ops.push_back("write " + file + " " + std::to_string(offsets[file]) + " " +
+                    std::to_string(size));
+      offsets[file] += size;
+    } else if ((name == "fsync" || name == "fdatasync") && in_dir) {
+      ops.push_back(file.empty() ? "fsync-dir" : "fsync " + file);
+    } else if (name == "ftruncate" && in_dir) {
+      ops.push_back("ftruncate " + file + " " + args.substr(args.rfind(' ') + 1));
+    } else if (name.rfind("rename", 0) == 0) {
+      ops.push_back("rename " + quoted(0) + " " + quoted(1));
+    } else if (name.rfind("unlink", 0) == 0) {
+      ops.push_back("unlink " + quoted(0));
+    }
+  }
+  return ops;
+}
+
+std::vector<std::string> RecordedRun(testing::FakePlatform& fake) {
+  testing::RecordingFiles files(fake.files);
+  Platform platform{files, fake.console, fake.keyboard, fake.clock, fake.tones, fake.report};
+  Run run(platform);
+  for (const std::string& arg : kArgs)
+    run.command_tail += (run.command_tail.empty() ? "" : " ") + arg;
+  EXPECT_EQ(RunProgram(run), kExitCompleted);
+  std::vector<std::string> ops;
+  for (const auto& op : files.journal()) ops.push_back(testing::Describe(op));
+  return ops;
+}
+
+TEST(SystemCalls, TheRecordingLayerIssuesWhatTheRealOneDoes) {
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  TempDir dir;
+  testing::FakePlatform fake;
+  WriteFile(dir.path() / "QUOTES.TXT", kQuotes);
+  fake.files.Put("QUOTES.TXT", kQuotes);
+  // The first run (no state file: the recovery), a longer quote, a shorter one, and a run over
+  // a leftover temporary file.
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    if (run == 3) {
+      WriteFile(dir.path() / "zelkam.tmp", " 7 \r\n");
+      fake.files.Put("zelkam.tmp", " 7 \r\n");
+    }
+    const std::vector<std::string> traced = TracedRun(dir.path());
+    EXPECT_EQ(RecordedRun(fake), traced);
+    EXPECT_GE(traced.size(), 6u);  // the trace saw the run
+  }
+}
+
+}  // namespace
+}  // namespace zelkam::e2e
