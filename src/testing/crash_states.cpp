@@ -100,8 +100,6 @@ class UnitBuilder {
         live_.inodes.push_back({});
         AddName(op, live_.inodes.size() - 1, {});
         break;
-      case FileOpKind::kOpenExisting:
-        break;
       case FileOpKind::kWrite:
         AddWrite(op);
         break;

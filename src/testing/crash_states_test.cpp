@@ -13,7 +13,7 @@ using Ops = std::vector<FileOperation>;
 using States = std::set<DirectoryImage>;
 
 FileOperation Create(std::string name) {
-  return {.kind = FileOpKind::kCreate, .name = std::move(name), .exclusive = true};
+  return {.kind = FileOpKind::kCreate, .name = std::move(name)};
 }
 FileOperation Write(std::string name, std::uint64_t offset, std::string bytes) {
   return {.kind = FileOpKind::kWrite,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/exit_status.h"
+#include "linux/posix_replacement.h"
 #include "run/run_program.h"
 #include "testing/crash_states.h"
 #include "testing/fake_platform.h"
@@ -35,6 +36,7 @@ using MaybeBytes = std::optional<std::string>;
 
 constexpr const char* kTail = "QUOTES.TXT TODAY - NS";
 constexpr const char* kState = "zelkam.inf";
+constexpr const char* kTempState = "zelkam.tmp";
 constexpr const char* kDisplayFiles[] = {"TODAY.ASC", "TODAY.ANS"};
 // Four quotes of different lengths, so that a display file grows on one run and shrinks on
 // another; the rotation shows 1, 2, 3, 4, 1, ...
@@ -130,7 +132,7 @@ DirectoryImage AfterTwoRuns() { return AfterRuns(2); }   // the next quote is lo
 DirectoryImage AfterFourRuns() { return AfterRuns(4); }  // the rotation starts again
 DirectoryImage WithLeftover() {
   DirectoryImage image = AfterRuns(2);
-  image["zelkam.tmp"] = " 7 \r\n";  // from a run cut short
+  image[kTempState] = " 7 \r\n";  // from a run cut short
   return image;
 }
 void NoFault(FakeFiles&) {}
@@ -142,7 +144,7 @@ const Scenario kScenarios[] = {
     {"normal run, the rotation starts again", AfterFourRuns, NoFault, true},
     {"first run, no state file", QuoteFileOnly, NoFault, true},
     {"first run, recovery cannot write", QuoteFileOnly,
-     [](FakeFiles& f) { f.FailNext(FileOp::kOpenForWriting, EACCES, "zelkam.tmp"); }, false},
+     [](FakeFiles& f) { f.FailNext(FileOp::kOpenForWriting, EACCES, kTempState); }, false},
     {"fails at 500, counting", AfterOneRun,
      [](FakeFiles& f) { f.FailNext(FileOp::kRead, EIO, "QUOTES.TXT"); }, false},
     {"fails at 520, lock", AfterOneRun, [](FakeFiles& f) { f.FailNext(FileOp::kLock, EACCES); },
@@ -150,9 +152,9 @@ const Scenario kScenarios[] = {
     {"fails at 521, state file unreadable", AfterOneRun,
      [](FakeFiles& f) { f.FailNext(FileOp::kOpenForReading, EACCES, kState); }, false},
     {"fails at 521, temporary file refused", AfterOneRun,
-     [](FakeFiles& f) { f.FailNext(FileOp::kOpenForWriting, EROFS, "zelkam.tmp"); }, false},
+     [](FakeFiles& f) { f.FailNext(FileOp::kOpenForWriting, EROFS, kTempState); }, false},
     {"fails at 521, disk full writing the state", AfterOneRun,
-     [](FakeFiles& f) { f.FailNext(FileOp::kClose, ENOSPC, "zelkam.tmp"); }, false},
+     [](FakeFiles& f) { f.FailNext(FileOp::kClose, ENOSPC, kTempState); }, false},
     {"fails at 550, rename", AfterOneRun, [](FakeFiles& f) { f.FailNext(FileOp::kRename, EXDEV); },
      false},
     {"fails at 100, extraction", AfterOneRun,
@@ -203,6 +205,11 @@ int NextIndexFrom(const MaybeBytes& state) {
   return stored + 1 >= 1 && stored + 1 <= kQuoteCount ? stored + 1 : 1;
 }
 
+DirectoryImage WithoutTemporaries(DirectoryImage image) {
+  std::erase_if(image, [](const auto& entry) { return IsTemporaryDisplayName(entry.first); });
+  return image;
+}
+
 // The checks for one directory a power loss left; returns what is wrong, empty when nothing.
 std::string CheckState(const RecordedRun& run, const DirectoryImage& state, bool& whole_display,
                        bool& piece_mix_display) {
@@ -219,6 +226,13 @@ std::string CheckState(const RecordedRun& run, const DirectoryImage& state, bool
     if (!IsPieceMix(actual, old_bytes, new_bytes)) piece_mix_display = false;
   }
 
+  for (const auto& [name, bytes] : state) {
+    if (!run.before.contains(name) && !run.after.contains(name) && name != kTempState &&
+        !IsTemporaryDisplayName(name)) {
+      wrong += "a file no run leaves: " + name + "\n";
+    }
+  }
+
   FakePlatform next;
   for (const auto& [name, bytes] : state) next.files.Put(name, bytes);
   if (const int status = RunOver(next.files, next); status != kExitCompleted) {
@@ -232,12 +246,13 @@ std::string CheckState(const RecordedRun& run, const DirectoryImage& state, bool
              Visible(expected_state) + "\n";
   }
   // From a clean directory holding only the quote file and that state file, the next run
-  // writes the same files: nothing a crash left changes what it writes.
+  // writes the same files: nothing a crash left changes what it writes. The temporary files of
+  // display files it may have left are the real layer's to sweep (the fake keeps them).
   FakePlatform clean;
   clean.files.Put("QUOTES.TXT", kQuotes);
   if (state_file) clean.files.Put(kState, *state_file);
   RunOver(clean.files, clean);
-  if (ImageOf(next.files) != ImageOf(clean.files)) {
+  if (WithoutTemporaries(ImageOf(next.files)) != ImageOf(clean.files)) {
     wrong +=
         "the next run leaves\n" + Show(ImageOf(next.files)) + "not\n" + Show(ImageOf(clean.files));
   }

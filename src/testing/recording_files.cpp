@@ -1,26 +1,29 @@
 #include "testing/recording_files.h"
 
+#include <stdexcept>
+
 #include "core/failure.h"
+#include "linux/posix_replacement.h"
 
 namespace zelkam::testing {
 namespace {
 
-// Records what PosixOutputFile does: nothing reaches the file before Close (the bytes are
-// buffered), then one write from the start; a plain file is cut where the new bytes end when
-// the old ones went further, a durable one is forced. A durable file that could not be written
-// whole is unlinked; a plain one whose writing failed, or that was abandoned, is cut at the
-// bytes known written (none).
+// Records what the real layer's files do: nothing reaches the file before Close (the bytes are
+// buffered), then one write from the start. A durable file is then forced; one that could not be
+// written whole is unlinked. An atomic file is a fresh temporary file, renamed over the name at
+// Close without being forced; when it fails or is abandoned, the temporary file is unlinked.
 class RecordingOutputFile final : public OutputFile {
  public:
+  // `file_name` is the name written: the durable file's own, or the atomic file's temporary one.
   RecordingOutputFile(RecordingFiles& files, std::unique_ptr<OutputFile> file, std::string name,
-                      Durability durability, std::uint64_t old_size)
+                      std::string file_name, Durability durability)
       : files_(files),
         file_(std::move(file)),
         name_(std::move(name)),
-        durability_(durability),
-        old_size_(old_size) {}
+        file_name_(std::move(file_name)),
+        durability_(durability) {}
   ~RecordingOutputFile() override {
-    if (!closed_) CutToWrittenBytes();
+    if (!done_ && durability_ == Durability::kAtomic) Failed();
   }
 
   void Write(std::string_view bytes) override {
@@ -40,48 +43,50 @@ class RecordingOutputFile final : public OutputFile {
       Failed();
       throw;
     }
-    closed_ = true;
+    done_ = true;
     if (!pending_.empty()) {
-      files_.Record({.kind = FileOpKind::kWrite, .name = name_, .bytes = pending_});
+      files_.Record({.kind = FileOpKind::kWrite, .name = file_name_, .bytes = pending_});
     }
     if (durability_ == Durability::kDurable) {
-      files_.Record({.kind = FileOpKind::kFsync, .name = name_});
-    } else if (pending_.size() < old_size_) {
-      files_.Record({.kind = FileOpKind::kTruncate, .name = name_, .offset = pending_.size()});
+      files_.Record({.kind = FileOpKind::kFsync, .name = file_name_});
+    } else {
+      files_.Record({.kind = FileOpKind::kRename, .name = file_name_, .new_name = name_});
     }
   }
 
  private:
   void Failed() {
-    if (durability_ == Durability::kDurable) {
-      closed_ = true;
-      files_.Record({.kind = FileOpKind::kUnlink, .name = name_});
-    } else {
-      CutToWrittenBytes();
-    }
-  }
-  void CutToWrittenBytes() {
-    if (old_size_ > 0) files_.Record({.kind = FileOpKind::kTruncate, .name = name_});
-    old_size_ = 0;
+    if (done_) return;
+    done_ = true;
+    files_.Record({.kind = FileOpKind::kUnlink, .name = file_name_});
   }
 
   RecordingFiles& files_;
   std::unique_ptr<OutputFile> file_;
   std::string name_;
+  std::string file_name_;
   Durability durability_;
-  std::uint64_t old_size_;  // of the plain file written over; its bytes past the new end go
   std::string pending_;
-  bool closed_ = false;
+  bool done_ = false;  // closed, or its failure recorded
 };
 
 }  // namespace
 
+std::string TemporaryName(unsigned number) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string digits(16, '0');
+  for (std::size_t i = 0; i < digits.size() && number != 0; ++i, number >>= 4) {
+    digits[digits.size() - 1 - i] = kHex[number & 0xf];
+  }
+  std::string name = ".zelkam-" + digits + ".tmp";
+  if (!IsTemporaryDisplayName(name)) throw std::logic_error("not a temporary display file name");
+  return name;
+}
+
 std::string Describe(const FileOperation& op) {
   switch (op.kind) {
     case FileOpKind::kCreate:
-      return (op.exclusive ? "create-excl " : "open-create ") + op.name;
-    case FileOpKind::kOpenExisting:
-      return "open-create " + op.name;  // the same call: O_CREAT finds the file there
+      return "create-excl " + op.name;
     case FileOpKind::kWrite:
       return "write " + op.name + " " + std::to_string(op.offset) + " " +
              std::to_string(op.bytes.size());
@@ -102,19 +107,15 @@ std::string Describe(const FileOperation& op) {
 std::unique_ptr<OutputFile> RecordingFiles::OpenForWriting(std::string_view name_view,
                                                            Durability durability) {
   const std::string name(name_view);
-  const std::optional<std::string> old_bytes = files_.Get(name);
   auto file = files_.OpenForWriting(name, durability);
-  std::uint64_t old_size = 0;
+  std::string file_name = name;
   if (durability == Durability::kDurable) {
     Record({.kind = FileOpKind::kUnlink, .name = name});  // whatever stands at the name goes first
-    Record({.kind = FileOpKind::kCreate, .name = name, .exclusive = true});
-  } else if (old_bytes) {
-    Record({.kind = FileOpKind::kOpenExisting, .name = name});
-    old_size = old_bytes->size();
   } else {
-    Record({.kind = FileOpKind::kCreate, .name = name});
+    file_name = TemporaryName(temporaries_++);
   }
-  return std::make_unique<RecordingOutputFile>(*this, std::move(file), name, durability, old_size);
+  Record({.kind = FileOpKind::kCreate, .name = file_name});
+  return std::make_unique<RecordingOutputFile>(*this, std::move(file), name, file_name, durability);
 }
 
 void RecordingFiles::RenameFile(std::string_view old_name, std::string_view new_name) {

@@ -5,6 +5,8 @@
 // It decorates the fault-injecting FakeFiles: the fake keeps the files the run reads back and
 // raises the injected failures; this layer turns each call that went through into the kernel
 // operations PosixFiles makes for it, in the same order (tests/e2e compares the two under strace).
+// An atomic file is taken the way of a regular file that is replaced, the one way the fake knows
+// (not the writing in place kept for devices, hard-linked files and the like).
 #pragma once
 
 #include <cstdint>
@@ -17,10 +19,9 @@
 namespace zelkam::testing {
 
 enum class FileOpKind {
-  kCreate,         // a new, empty file at `name` (exclusive); a plain open of a missing file too
-  kOpenExisting,   // a plain open of a file that is there: no change on the disk
+  kCreate,         // a new, empty file at `name` (O_CREAT | O_EXCL)
   kWrite,          // `bytes` at `offset` of the file open at `name`
-  kTruncate,       // the file at `name` cut to `offset` bytes
+  kTruncate,       // the file at `name` cut to `offset` bytes (a file written in place)
   kFsync,          // the file at `name` forced to the medium
   kUnlink,         // the entry `name` removed (nothing when there is none)
   kRename,         // `name` renamed to `new_name`, replacing what was there
@@ -33,14 +34,18 @@ struct FileOperation {
   std::string new_name{};    // kRename
   std::uint64_t offset = 0;  // kWrite: where; kTruncate: the new size
   std::string bytes{};       // kWrite
-  bool exclusive = false;    // kCreate: O_EXCL, as for a durable file
   bool operator==(const FileOperation&) const = default;
 };
 
 // One line a operation, in the words a system call trace uses: "create-excl zelkam.tmp",
-// "open-create TODAY.ASC", "write zelkam.tmp 0 10", "ftruncate TODAY.ASC 7", "fsync zelkam.tmp",
+// "write zelkam.tmp 0 10", "ftruncate TODAY.ASC 7", "fsync zelkam.tmp",
 // "rename zelkam.tmp zelkam.inf", "fsync-dir", "unlink zelkam.tmp".
 std::string Describe(const FileOperation& op);
+
+// The name of the `number`th temporary file a RecordingFiles gives an atomic file: of the form
+// the real layer uses (".zelkam-" 16 hex digits ".tmp"), so that a next run takes it for a
+// leftover.
+std::string TemporaryName(unsigned number);
 
 class RecordingFiles final : public Files {
  public:
@@ -65,6 +70,7 @@ class RecordingFiles final : public Files {
  private:
   FakeFiles& files_;
   std::vector<FileOperation> journal_;
+  unsigned temporaries_ = 0;
 };
 
 }  // namespace zelkam::testing

@@ -88,6 +88,13 @@ std::vector<std::string> TracedRun(const fs::path& dir) {
   return ops;
 }
 
+// The temporary files of display files have random names: one word stands for them all.
+std::vector<std::string> WithTemporariesNamed(std::vector<std::string> ops) {
+  const std::regex temporary(R"(\.zelkam-[0-9a-f]{16}\.tmp)");
+  for (std::string& op : ops) op = std::regex_replace(op, temporary, "TEMPORARY");
+  return ops;
+}
+
 std::vector<std::string> RecordedRun(testing::FakePlatform& fake) {
   testing::RecordingFiles files(fake.files);
   Platform platform{files, fake.console, fake.keyboard, fake.clock, fake.tones, fake.report};
@@ -115,7 +122,7 @@ TEST(SystemCalls, TheRecordingLayerIssuesWhatTheRealOneDoes) {
       fake.files.Put("zelkam.tmp", " 7 \r\n");
     }
     const std::vector<std::string> traced = TracedRun(dir.path());
-    EXPECT_EQ(RecordedRun(fake), traced);
+    EXPECT_EQ(WithTemporariesNamed(RecordedRun(fake)), WithTemporariesNamed(traced));
     EXPECT_GE(traced.size(), 6u);  // the trace saw the run
   }
 }
