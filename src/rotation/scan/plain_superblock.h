@@ -1,11 +1,17 @@
-// The test that lets the counting pass take a superblock (128 bytes) of ordinary text at once,
-// written once for any vector width. `Lanes` names a vector type and its byte-wise operations:
+// The tests that let the counting pass take a superblock (128 bytes) of ordinary text at once,
+// one for each line-end style, written once for any vector width. `Lanes` names a vector type
+// and its byte-wise operations:
 //   Vector, kWidth (bytes), Load(p) (unaligned), Broadcast(c), Equal(a, b) (0xFF where equal),
-//   Or, And, Xor, Min (unsigned), None(v) (no byte set).
-// IsPlainSuperblock is the baseline form: 16-byte vectors, or a byte at a time without SSE2.
+//   Or, Xor, Min (unsigned), None(v) (no byte set), Bits(v) (the top bit of each byte), and
+//   Among<c...>(v) (0xFF where the byte is one of c...).
+// The tests look at the bytes alone; which lines are short enough to need a closer look the
+// caller finds from the LF masks they return (ShortLineEnds), carried from block to block.
+// IsCrLfSuperblock and IsLfSuperblock are the baseline forms: 16-byte vectors, or a byte at a
+// time without SSE2.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "text/line_byte_search.h"
 #include "text/line_rules.h"
@@ -14,50 +20,55 @@ namespace zelkam {
 
 inline constexpr std::size_t kSuperblock = 128;
 
-// A line that could be a separator is one of fewer than two bytes, which the test finds by
-// looking back one and two bytes from each CR.
-static_assert(kLongestSeparator == 1);
-// The only line end a plain superblock holds is the one the program writes, CR LF.
+// The LF bits of a superblock's two 64-byte blocks, the lower block first.
+using SuperblockLfs = std::uint64_t[2];
+
+// The written line end, CR LF, is the one the CR LF form takes; the LF form takes its last byte.
 static_assert(kLineEnd.size() == 2 && kLineEnd[0] == kCr && kLineEnd[1] == kLf);
 
-// True when the 128 bytes at p are plain CR LF text: no low byte but CR and LF, each LF right
-// after a CR and each CR right before a LF, both inside, and no CR with a LF one or two bytes
-// before it (which ends a line of fewer than two bytes; p[-2] and p[-1] are looked at for that).
-// Sets `any_cr` to whether a CR is among them.
+// True when the 128 bytes at p are plain CR LF text: no NUL or byte 26, each LF right after a
+// CR and each CR right before a LF (p[-1] is looked at for the first), and no CR in the last
+// byte (its LF would lie in the next superblock). Fills `lfs`.
 template <typename Lanes>
-inline bool IsPlainSuperblockOf(const char* p, bool& any_cr) {
+inline bool IsCrLfSuperblockOf(const char* p, SuperblockLfs& lfs) {
   using V = typename Lanes::Vector;
   const V cr = Lanes::Broadcast(kCr);
   const V lf = Lanes::Broadcast(kLf);
-  // CR and LF bytes are raised to 255, so that the least byte left tells whether any other
-  // low byte is there.
-  V least = Lanes::Broadcast('\xff');
   V bad = Lanes::Broadcast(0);
-  V crs = Lanes::Broadcast(0);
+  lfs[0] = lfs[1] = 0;
 #pragma GCC unroll 8
   for (std::size_t at = 0; at < kSuperblock; at += Lanes::kWidth) {
     const V v = Lanes::Load(p + at);
-    const V back1 = Lanes::Load(p + at - 1);
-    const V back2 = Lanes::Load(p + at - 2);
-    const V is_cr = Lanes::Equal(v, cr);
     const V is_lf = Lanes::Equal(v, lf);
-    const V unpaired = Lanes::Xor(is_lf, Lanes::Equal(back1, cr));
-    const V short_line =
-        Lanes::And(is_cr, Lanes::Or(Lanes::Equal(back1, lf), Lanes::Equal(back2, lf)));
-    least = Lanes::Min(least, Lanes::Or(v, Lanes::Or(is_cr, is_lf)));
-    bad = Lanes::Or(bad, Lanes::Or(unpaired, short_line));
-    crs = Lanes::Or(crs, is_cr);
+    // A LF without a CR before it, or a CR (one byte back) without a LF after it.
+    const V unpaired = Lanes::Xor(is_lf, Lanes::Equal(Lanes::Load(p + at - 1), cr));
+    // The other low bytes are text, but for the two the line rules act on.
+    bad = Lanes::Or(bad, Lanes::Or(unpaired, Lanes::template Among<kNul, kEndOfData>(v)));
+    lfs[at / 64] |= std::uint64_t{Lanes::Bits(is_lf)} << (at % 64);
   }
-  // min(least, highest) == least exactly where least <= highest: a low byte other than CR, LF.
-  bad = Lanes::Or(
-      bad, Lanes::Equal(Lanes::Min(least, Lanes::Broadcast(static_cast<char>(kHighestLineByte))),
-                        least));
-  any_cr = !Lanes::None(crs);
-  return Lanes::None(bad) && p[kSuperblock - 1] != kCr;  // a CR in the last byte has its LF outside
+  return Lanes::None(bad) && p[kSuperblock - 1] != kCr;
+}
+
+// True when the 128 bytes at p are plain LF text: no low byte but LF. Fills `lfs`.
+template <typename Lanes>
+inline bool IsLfSuperblockOf(const char* p, SuperblockLfs& lfs) {
+  using V = typename Lanes::Vector;
+  const V lf = Lanes::Broadcast(kLf);
+  V least = Lanes::Broadcast('\xff');  // LF bytes are raised to 255, as above
+  lfs[0] = lfs[1] = 0;
+#pragma GCC unroll 8
+  for (std::size_t at = 0; at < kSuperblock; at += Lanes::kWidth) {
+    const V v = Lanes::Load(p + at);
+    const V is_lf = Lanes::Equal(v, lf);
+    least = Lanes::Min(least, Lanes::Or(v, is_lf));
+    lfs[at / 64] |= std::uint64_t{Lanes::Bits(is_lf)} << (at % 64);
+  }
+  return Lanes::None(Lanes::Equal(
+      Lanes::Min(least, Lanes::Broadcast(static_cast<char>(kHighestLineByte))), least));
 }
 
 #if defined(ZELKAM_SSE2_SCAN)
-// Byte-wise operations on 16-byte vectors, for IsPlainSuperblockOf.
+// Byte-wise operations on 16-byte vectors, for the superblock tests.
 struct SseLanes {
   using Vector = __m128i;
   static constexpr std::size_t kWidth = 16;
@@ -65,30 +76,69 @@ struct SseLanes {
   static Vector Broadcast(char c) { return _mm_set1_epi8(c); }
   static Vector Equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
   static Vector Or(Vector a, Vector b) { return _mm_or_si128(a, b); }
-  static Vector And(Vector a, Vector b) { return _mm_and_si128(a, b); }
   static Vector Xor(Vector a, Vector b) { return _mm_xor_si128(a, b); }
   static Vector Min(Vector a, Vector b) { return _mm_min_epu8(a, b); }
   static bool None(Vector v) { return _mm_movemask_epi8(v) == 0; }
+  static std::uint32_t Bits(Vector v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
+  template <char... kBytes>
+  static Vector Among(Vector v) {
+    return (Equal(v, Broadcast(kBytes)) | ...);
+  }
 };
 
-// See IsPlainSuperblockOf.
-inline bool IsPlainSuperblock(const char* p, bool& any_cr) {
-  return IsPlainSuperblockOf<SseLanes>(p, any_cr);
+inline bool IsCrLfSuperblock(const char* p, SuperblockLfs& lfs) {
+  return IsCrLfSuperblockOf<SseLanes>(p, lfs);
+}
+inline bool IsLfSuperblock(const char* p, SuperblockLfs& lfs) {
+  return IsLfSuperblockOf<SseLanes>(p, lfs);
 }
 #else
-// See IsPlainSuperblockOf: the same test a byte at a time.
-inline bool IsPlainSuperblock(const char* p, bool& any_cr) {
-  any_cr = false;
-  constexpr int kLast = static_cast<int>(kSuperblock) - 1;
-  for (int i = 0; i <= kLast; ++i) {  // p[i - 1] and p[i - 2] may reach before p
-    const auto b = static_cast<unsigned char>(p[i]);
-    if (b <= kHighestLineByte && p[i] != kCr && p[i] != kLf) return false;
+// See IsCrLfSuperblockOf: the same test a byte at a time.
+inline bool IsCrLfSuperblock(const char* p, SuperblockLfs& lfs) {
+  lfs[0] = lfs[1] = 0;
+  for (std::size_t i = 0; i < kSuperblock; ++i) {  // p[i - 1] may reach before p
+    if (p[i] == kNul || p[i] == kEndOfData) return false;
     if ((p[i] == kLf) != (p[i - 1] == kCr)) return false;
-    if (p[i] == kCr && (i == kLast || p[i - 1] == kLf || p[i - 2] == kLf)) return false;
-    any_cr = any_cr || p[i] == kCr;
+    if (p[i] == kLf) lfs[i / 64] |= std::uint64_t{1} << (i % 64);
+  }
+  return p[kSuperblock - 1] != kCr;
+}
+
+// See IsLfSuperblockOf: the same test a byte at a time.
+inline bool IsLfSuperblock(const char* p, SuperblockLfs& lfs) {
+  lfs[0] = lfs[1] = 0;
+  for (std::size_t i = 0; i < kSuperblock; ++i) {
+    const auto b = static_cast<unsigned char>(p[i]);
+    if (b <= kHighestLineByte && p[i] != kLf) return false;
+    if (p[i] == kLf) lfs[i / 64] |= std::uint64_t{1} << (i % 64);
   }
   return true;
 }
 #endif
+
+// The LF bits of the block before, carried into the next block so that a line ending near a
+// block's start is measured from the LF before it without reading the bytes behind the block.
+struct LfCarry {
+  std::uint64_t lfs = 0;     // the LF bits of the block before
+  std::uint64_t spread = 0;  // the same bits with the byte after each LF also set
+};
+
+// A line that could be a separator has at most kLongestSeparator bytes before its line end;
+// `kReach` is that line end's bytes up to its LF (1 for LF, 2 for CR LF). Returns the LFs of
+// `lfs` that end such a line: those with another LF at most kReach + 1 bytes before them. A
+// line ending at the block's first LFs is measured from the LFs in `carry`, which is then
+// moved on to `lfs`. `Masks` only keeps the copies of the AVX2 build apart from the others
+// (see separator_scan_blocks.h).
+template <typename Masks, int kReach>
+inline std::uint64_t ShortLineEnds(std::uint64_t lfs, LfCarry& carry) {
+  static_assert(kLongestSeparator == 1 && (kReach == 1 || kReach == 2));
+  // Each LF and the byte after it; carry.lfs >> 63 is the byte after the last block's top LF.
+  const std::uint64_t spread = lfs | (lfs << 1) | (carry.lfs >> 63);
+  // Moved on by kReach, `near` marks the bytes kReach and kReach + 1 past a LF; the bits shifted
+  // out of the last block's spread come in at the bottom.
+  const std::uint64_t near = (spread << kReach) | (carry.spread >> (64 - kReach));
+  carry = {lfs, spread};
+  return lfs & near;
+}
 
 }  // namespace zelkam

@@ -24,7 +24,8 @@ static_assert(kLongestSeparator == 1);
 
 struct BaselineMasks {
   static LineMasks Of(const char* p) { return LineMasksOf(p); }
-  static bool Plain(const char* p, bool& any_cr) { return IsPlainSuperblock(p, any_cr); }
+  static bool CrLf(const char* p, SuperblockLfs& lfs) { return IsCrLfSuperblock(p, lfs); }
+  static bool Lf(const char* p, SuperblockLfs& lfs) { return IsLfSuperblock(p, lfs); }
 };
 
 }  // namespace

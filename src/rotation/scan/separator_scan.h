@@ -42,11 +42,14 @@ class SeparatorScanner {
   bool FeedBlocksBaseline(const char* data, std::size_t size, std::size_t& done);
   bool FeedBlocksAvx2(const char* data, std::size_t size, std::size_t& done);
   // The loop both of those are: separator_scan_blocks.h. `Masks::Of` tells what a 64-byte block
-  // holds, `Masks::Plain` whether a superblock is plain text.
+  // holds, `Masks::CrLf` and `Masks::Lf` whether a superblock is plain text of that style.
   template <typename Masks>
   bool FeedBlocks(const char* data, std::size_t size, std::size_t& done);
+  struct PlainRun;
   template <typename Masks>
   std::size_t TakePlainRun(const char* data, std::size_t size, std::size_t i);
+  template <typename Masks, bool kLfStyle>
+  bool TakeRunOf(const char* data, std::size_t size, std::size_t& i, PlainRun& run);
   template <typename Masks>
   void TakeCleanBlock(const char* data, std::size_t i, const LineMasks& m);
   template <typename Masks>
@@ -68,9 +71,10 @@ class SeparatorScanner {
   // - counted_to_ <= line_start_ <= next. The current line runs from line_start_ to next and
   //   holds line_nuls_ NULs and no CR or LF.
   // - quote_length_ is the length of the current quote's text as the extraction builds it (a
-  //   line end, then the line, for each line) for its lines before counted_to_. Every line in
-  //   [counted_to_, line_start_) ends with CR LF and holds no NUL, so those lines add their own
-  //   bytes to it: CatchUp does that before anything needs it exact.
+  //   line end, then the line, for each line) for its lines before counted_to_, plus one for
+  //   each line in [counted_to_, line_start_) that ends with a LF alone. Every line in
+  //   [counted_to_, line_start_) ends with CR LF or a LF alone and holds no NUL, so those lines
+  //   add their own bytes to it: CatchUp does that before anything needs it exact.
   // - line_end_tail_ is the offset just past a CR that ended the line before; a LF there
   //   completes that line end, a NUL there is dropped and moves it on. Anywhere else (or kNone)
   //   nothing continues a line end. It may lie behind next: then it is simply never matched.
@@ -78,6 +82,8 @@ class SeparatorScanner {
   //   earlier piece, when open_line_start_ == line_start_ (the line of length 1 may be "!").
   // - checkpoint_pending_: a separator made map_.separators a multiple of map_.stride, and the
   //   checkpoint (the start of the line after it) is stored once its line end is complete.
+  // - lf_style_: the last plain run ended in LF text rather than CR LF text; the next one tries
+  //   that style first.
   // - ended_ is set once the data has ended; nothing is looked at after that.
   Kernel kernel_;
   QuoteFileMap map_;
@@ -90,6 +96,7 @@ class SeparatorScanner {
   std::int64_t quote_length_ = 0;
   std::uint64_t counted_to_ = 0;
   bool checkpoint_pending_ = false;
+  bool lf_style_ = false;
   bool ended_ = false;
 };
 

@@ -2,12 +2,14 @@
 // -mavx2 on x86-64, and the loop runs only where the processor has AVX2.
 #include <immintrin.h>
 
+#include <array>
+
 #include "rotation/scan/separator_scan_blocks.h"
 
 namespace zelkam {
 namespace {
 
-// Byte-wise operations on 32-byte vectors, for IsPlainSuperblockOf.
+// Byte-wise operations on 32-byte vectors, for the superblock tests.
 struct Avx2Lanes {
   using Vector = __m256i;
   static constexpr std::size_t kWidth = 32;
@@ -17,10 +19,29 @@ struct Avx2Lanes {
   static Vector Broadcast(char c) { return _mm256_set1_epi8(c); }
   static Vector Equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
   static Vector Or(Vector a, Vector b) { return _mm256_or_si256(a, b); }
-  static Vector And(Vector a, Vector b) { return _mm256_and_si256(a, b); }
   static Vector Xor(Vector a, Vector b) { return _mm256_xor_si256(a, b); }
   static Vector Min(Vector a, Vector b) { return _mm256_min_epu8(a, b); }
   static bool None(Vector v) { return _mm256_testz_si256(v, v) != 0; }
+  static std::uint32_t Bits(Vector v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+  }
+  // One table look-up by the low four bits of each byte, which must differ among kBytes: the
+  // table holds each of kBytes at its low four bits and 0xFF elsewhere, and a byte with its top
+  // bit set looks up 0, so a byte equals its look-up exactly when it is one of kBytes.
+  template <char... kBytes>
+  static Vector Among(Vector v) {
+    static_assert(((static_cast<unsigned char>(kBytes) < 0x80) && ...));
+    constexpr auto kTable = [] {
+      std::array<char, 16> table{};
+      table.fill('\xff');
+      ((table[static_cast<unsigned char>(kBytes) & 15] = kBytes), ...);
+      return table;
+    }();
+    static_assert(((kTable[static_cast<unsigned char>(kBytes) & 15] == kBytes) && ...),
+                  "two of the bytes share their low four bits");
+    const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTable.data()));
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(half), v), v);
+  }
 };
 
 struct Avx2Masks {
@@ -41,9 +62,10 @@ struct Avx2Masks {
             bits(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(hi, lf))};
   }
 
-  static bool Plain(const char* p, bool& any_cr) {
-    return IsPlainSuperblockOf<Avx2Lanes>(p, any_cr);
+  static bool CrLf(const char* p, SuperblockLfs& lfs) {
+    return IsCrLfSuperblockOf<Avx2Lanes>(p, lfs);
   }
+  static bool Lf(const char* p, SuperblockLfs& lfs) { return IsLfSuperblockOf<Avx2Lanes>(p, lfs); }
 };
 
 }  // namespace

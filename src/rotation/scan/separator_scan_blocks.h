@@ -5,7 +5,7 @@
 // It calls nothing but the scanner's own out-of-line members and compiler builtins.
 //
 // A piece goes 64 bytes at a time, each block one of three kinds: a plain run of superblocks
-// (128 bytes of ordinary CR LF text each) taken whole; a clean block (no low byte but CR LF
+// (128 bytes of ordinary CR LF or LF text each) taken whole; a clean block (no low byte but CR LF
 // pairs inside it), whose lines are found from its masks; a block with line work, where every
 // low byte is handed to OnLowByte in turn.
 #pragma once
@@ -21,7 +21,16 @@ namespace zelkam {
 namespace separator_scan_detail {
 inline constexpr std::size_t kBlock = 64;
 inline constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+inline constexpr std::size_t kNoSuperblock = SIZE_MAX;
 }  // namespace separator_scan_detail
+
+// What a plain run carries from superblock to superblock.
+struct SeparatorScanner::PlainRun {
+  LfCarry carry;                 // the LFs of the last block taken
+  std::uint64_t line_bound = 0;  // at least the bytes of the line reaching into the next superblock
+  std::size_t last_with_lf = separator_scan_detail::kNoSuperblock;  // the last superblock with a LF
+  std::uint64_t lone_lfs = 0;  // the lines taken that end with a LF alone
+};
 
 template <typename Masks>
 bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_t& done) {
@@ -44,39 +53,76 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
   return true;
 }
 
-// Runs of ordinary text go a superblock at a time while nothing in them needs a look:
-// `Masks::Plain` finds every line end in them a CR LF pair inside and every line that ends
-// there, looking two bytes back, at least two bytes long. Looking back tells the truth from the
-// second superblock on, since the line before then began after a LF; the first needs the line
-// that reaches into it to have two bytes before it. Every line must stay within the limit
-// wherever it ends: `line_bound` bounds the bytes of the line reaching into the next superblock.
-// Where the run stops, the line start is found after its last CR. Returns where the run stopped
-// (i itself when none began).
+// Runs of ordinary text go a superblock at a time while nothing in them needs a look: each
+// superblock is plain text of one line-end style (CR LF or LF; a run may change style between
+// superblocks), and no line that ends in it is short enough to be a separator, which the LF
+// masks tell (ShortLineEnds), carried from block to block. A run starts only where no line work
+// waits (no NUL in the line, no checkpoint pending, no CR line end that a LF could complete)
+// and the byte before it can be read. Every line must stay within the limit wherever it ends:
+// `line_bound` bounds the bytes of the line reaching into the next superblock. Where the run
+// stops, the line start is found after its last LF. Returns where the run stopped (i itself
+// when none began).
 template <typename Masks>
 std::size_t SeparatorScanner::TakePlainRun(const char* data, std::size_t size, std::size_t i) {
   using separator_scan_detail::kBlock;
-  const bool unusual = checkpoint_pending_ || line_nuls_ != 0;
-  // The wrap-around compare holds 2 <= (bytes of the line before i) <= kMaxTextLength.
-  if (unusual || i < 2 || block_offset_ + i - line_start_ - 2 > kMaxTextLength - 2) return i;
-  std::uint64_t line_bound = block_offset_ + i - line_start_;
-  std::size_t last_with_cr = size;  // none
-  for (; i + kSuperblock <= size && line_bound + kSuperblock <= kMaxTextLength; i += kSuperblock) {
-    bool any_cr = false;
-    if (!Masks::Plain(data + i, any_cr)) break;
-    last_with_cr = any_cr ? i : last_with_cr;
-    line_bound = any_cr ? kSuperblock : line_bound + kSuperblock;
+  using separator_scan_detail::kNoSuperblock;
+  const std::uint64_t next = block_offset_ + i;
+  if (checkpoint_pending_ || line_nuls_ != 0 || line_end_tail_ == next || i == 0) return i;
+  PlainRun run;
+  run.line_bound = next - line_start_;
+  // The line began right after a line end: the masks take it for a LF just before line_start_.
+  if (run.line_bound < 64) {
+    run.carry.lfs = std::uint64_t{1} << (63 - run.line_bound);
+    run.carry.spread = run.carry.lfs | (run.carry.lfs << 1);
   }
-  if (last_with_cr != size) {
-    // The highest CR of the superblock, from its upper block's mask if that has one
-    // (63 - clz is a mask's highest bit).
-    const std::uint64_t high = Masks::Of(data + last_with_cr + kBlock).cr;
-    const std::uint64_t last_cr =
-        high != 0
-            ? 127 - static_cast<std::uint64_t>(__builtin_clzll(high))
-            : 63 - static_cast<std::uint64_t>(__builtin_clzll(Masks::Of(data + last_with_cr).cr));
-    line_start_ = block_offset_ + last_with_cr + last_cr + 2;  // past its LF
+  bool lf_style = lf_style_;
+  for (int attempt = 0;; ++attempt, lf_style = !lf_style) {
+    const std::size_t from = i;
+    const bool style_changes = lf_style ? TakeRunOf<Masks, true>(data, size, i, run)
+                                        : TakeRunOf<Masks, false>(data, size, i, run);
+    // Stop where the run stopped for another reason, or where neither style takes a superblock.
+    if (!style_changes || (i == from && attempt > 0)) break;
   }
+  lf_style_ = lf_style;
+  if (run.last_with_lf != kNoSuperblock) {
+    // The highest LF of that superblock (63 - clz is a mask's highest bit).
+    const std::uint64_t high = Masks::Of(data + run.last_with_lf + kBlock).lf;
+    const std::uint64_t last_lf =
+        high != 0 ? 127 - static_cast<std::uint64_t>(__builtin_clzll(high))
+                  : 63 - static_cast<std::uint64_t>(
+                             __builtin_clzll(Masks::Of(data + run.last_with_lf).lf));
+    line_start_ = block_offset_ + run.last_with_lf + last_lf + 1;
+  }
+  if (run.lone_lfs != 0) AddToQuoteLength(run.lone_lfs);
   return i;
+}
+
+// The superblocks of one style from i on, for TakePlainRun: `kLfStyle` for LF line ends, else
+// CR LF. Returns true when it stopped at a superblock that is not plain text of this style.
+template <typename Masks, bool kLfStyle>
+bool SeparatorScanner::TakeRunOf(const char* data, std::size_t size, std::size_t& i,
+                                 PlainRun& run) {
+  // The bytes of a line end up to its LF.
+  constexpr int kReach = kLfStyle ? 1 : 2;
+  for (; i + kSuperblock <= size && run.line_bound + kSuperblock <= kMaxTextLength;
+       i += kSuperblock) {
+    SuperblockLfs lfs;
+    if (!(kLfStyle ? Masks::Lf(data + i, lfs) : Masks::CrLf(data + i, lfs))) return true;
+    LfCarry carry = run.carry;
+    if ((ShortLineEnds<Masks, kReach>(lfs[0], carry) |
+         ShortLineEnds<Masks, kReach>(lfs[1], carry)) != 0) {
+      return false;  // a line that may be a separator: the superblock is left to the blocks
+    }
+    run.carry = carry;
+    const bool any_lf = (lfs[0] | lfs[1]) != 0;
+    run.last_with_lf = any_lf ? i : run.last_with_lf;
+    run.line_bound = any_lf ? kSuperblock : run.line_bound + kSuperblock;
+    if constexpr (kLfStyle) {
+      run.lone_lfs +=
+          static_cast<std::uint64_t>(__builtin_popcountll(lfs[0]) + __builtin_popcountll(lfs[1]));
+    }
+  }
+  return false;
 }
 
 // A clean block holds no low byte but CR LF pairs, each pair inside the block: the common
