@@ -89,15 +89,39 @@ std::string RandomBytes(std::mt19937& rng, std::size_t size, bool dense) {
   return out;
 }
 
-// CR LF text of ordinary lines with, now and then, something that needs a closer look: a
-// separator, a short line, a NUL, a lone CR or LF, a CR NUL LF, a tab, rarely a byte 26 or a
-// line near the text limit. Most of it is plain text, long runs of it.
-std::string MostlyPlainText(std::mt19937& rng, std::size_t size) {
+// Short LF lines: mostly LF, "!" and single letters, with now and then a CR, a NUL or a tab,
+// rarely a byte 26. Nearly every line is short enough to be a separator.
+std::string LfDenseBytes(std::mt19937& rng, std::size_t size) {
+  static const std::string kBytes = std::string("\n\n\n\n!!ab \t\r\0", 13);
+  std::uniform_int_distribution<std::size_t> pick(0, 999);
+  std::string out(size, 'x');
+  for (char& c : out) {
+    const std::size_t r = pick(rng);
+    c = r == 0 ? '\x1a' : kBytes[r % kBytes.size()];
+  }
+  return out;
+}
+
+// How the lines of generated text end.
+enum class Ends { kCrLf, kLf, kMixed };
+
+// The line end for the next line: in mixed text the style changes now and then, so that there
+// are stretches of each and lines of both in one block.
+std::string_view NextLineEnd(Ends ends, std::mt19937& rng, bool& lf_now) {
+  if (ends == Ends::kMixed && std::uniform_int_distribution<int>(0, 9)(rng) == 0) lf_now = !lf_now;
+  return ends == Ends::kLf || (ends == Ends::kMixed && lf_now) ? "\n" : "\r\n";
+}
+
+// Text of ordinary lines with, now and then, something that needs a closer look: a separator,
+// a short line, a NUL, a lone CR or LF, a CR NUL LF, a tab, rarely a byte 26 or a line near the
+// text limit. Most of it is plain text, long runs of it.
+std::string MostlyPlainText(std::mt19937& rng, std::size_t size, Ends ends = Ends::kCrLf) {
   static const std::string kFaults[] = {"!",  "",   "x",    std::string("a\0b", 3),
                                         "\r", "\n", "\t\t", "!!"};
   std::uniform_int_distribution<int> pick(0, 999);
   std::uniform_int_distribution<int> byte(32, 255);
   std::string out;
+  bool lf_now = false;
   while (out.size() < size) {
     const int r = pick(rng);
     if (r < 60) {
@@ -111,7 +135,19 @@ std::string MostlyPlainText(std::mt19937& rng, std::size_t size) {
     } else {
       for (int n = 2 + pick(rng) % 120; n > 0; --n) out += static_cast<char>(byte(rng));
     }
-    out += "\r\n";
+    out += NextLineEnd(ends, rng, lf_now);
+  }
+  return out;
+}
+
+// Lines of plain text of about `size` bytes, of 2 to 40 bytes each.
+std::string PlainLinesText(std::mt19937& rng, std::size_t size, Ends ends) {
+  std::uniform_int_distribution<int> length(2, 40);
+  std::string out;
+  bool lf_now = false;
+  while (out.size() < size) {
+    out += std::string(static_cast<std::size_t>(length(rng)), 'p');
+    out += NextLineEnd(ends, rng, lf_now);
   }
   return out;
 }
@@ -212,11 +248,23 @@ TEST(SeparatorScan, MatchesThePlainRulesOnRandomBuffers) {
   }
 }
 
-TEST(SeparatorScan, MatchesThePlainRulesOnMostlyPlainText) {
+TEST(SeparatorScan, MatchesThePlainRulesOnLfDenseBuffers) {
+  std::mt19937 rng(8);
+  std::uniform_int_distribution<std::size_t> small(0, 300);
+  std::uniform_int_distribution<std::size_t> large(1000, 20000);
+  for (int round = 0; round < 200; ++round) {
+    CheckAgainstPlain(LfDenseBytes(rng, round % 10 == 9 ? large(rng) : small(rng)), rng);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+class SeparatorScanEnds : public ::testing::TestWithParam<Ends> {};
+
+TEST_P(SeparatorScanEnds, MatchesThePlainRulesOnMostlyPlainText) {
   std::mt19937 rng(4);
   std::uniform_int_distribution<std::size_t> size(200, 40000);
   for (int round = 0; round < 120; ++round) {
-    CheckAgainstPlain(MostlyPlainText(rng, size(rng)), rng);
+    CheckAgainstPlain(MostlyPlainText(rng, size(rng), GetParam()), rng);
     if (::testing::Test::HasFailure()) return;
   }
 }
@@ -236,16 +284,15 @@ TEST(SeparatorScan, CleanTextWithSeparatorsAtEveryBlockPosition) {
   }
 }
 
-TEST(SeparatorScan, EveryLineEndJustBeforePlainText) {
+TEST_P(SeparatorScanEnds, EveryLineEndJustBeforePlainText) {
   // A line end of each kind, then a short line or a separator, then plain text, shifted across
   // every offset of the blocks in which the fast paths take plain text.
   std::mt19937 rng(5);
   const std::string nul(1, '\0');
   const std::string ends[] = {"x\r",   "x\n",    "x\r" + nul, "x" + nul + "\r\n",
-                              "x\r\n", "xy\r\n", "\r\n"};
-  const std::string nexts[] = {"\r\n", "!\r\n", "q\r\n", "\n", "longer line\r\n"};
-  std::string plain;
-  while (plain.size() < 330) plain += "plain text of a quote\r\n";
+                              "x\r\n", "xy\r\n", "\r\n",      "xy\n"};
+  const std::string nexts[] = {"\r\n", "!\r\n", "q\r\n", "\n", "!\n", "longer line\r\n"};
+  const std::string plain = PlainLinesText(rng, 330, GetParam());
   for (std::size_t shift = 0; shift < 132; ++shift) {
     for (const std::string& end : ends) {
       for (const std::string& next : nexts) {
@@ -256,19 +303,47 @@ TEST(SeparatorScan, EveryLineEndJustBeforePlainText) {
   }
 }
 
-TEST(SeparatorScan, LongLinesAmongPlainText) {
+TEST_P(SeparatorScanEnds, LongLinesAmongPlainText) {
   // Lines at the text limit and one past it, within runs of plain text, at every offset.
   std::mt19937 rng(6);
-  std::string plain;
-  while (plain.size() < 400) plain += "plain text of a quote\r\n";
+  const std::string plain = PlainLinesText(rng, 400, GetParam());
+  const std::string end = GetParam() == Ends::kLf ? "\n" : "\r\n";
   for (std::size_t shift = 0; shift < 130; ++shift) {
     for (const std::size_t length : {kMaxTextLength, kMaxTextLength + 1}) {
-      CheckAgainstPlain(plain.substr(0, shift) + "\r\n" + std::string(length, 'L') + "\r\n" + plain,
-                        rng);
+      CheckAgainstPlain(plain.substr(0, shift) + end + std::string(length, 'L') + end + plain, rng);
       if (::testing::Test::HasFailure()) return;
     }
   }
 }
+
+TEST_P(SeparatorScanEnds, QuotesAtTheTextLimit) {
+  // A quote of plain lines whose text (a CR LF before each line, and one for the separator
+  // before it) ends one byte below, at and one byte above the text limit: a line ended by a LF
+  // alone adds one byte more to the text than it has in the file.
+  std::mt19937 rng(12);
+  constexpr std::size_t kLine = 20;
+  const std::size_t lines = (kMaxTextLength - 2) / (kLine + 2) - 1;
+  for (const int past : {-1, 0, 1}) {
+    bool lf_now = false;
+    std::string quote;
+    std::size_t text = 2;
+    for (std::size_t n = 0; n < lines; ++n) {
+      quote += std::string(kLine, 'q') + std::string(NextLineEnd(GetParam(), rng, lf_now));
+      text += kLine + 2;
+    }
+    const auto last = static_cast<std::size_t>(static_cast<int>(kMaxTextLength - text - 2) + past);
+    quote += std::string(last, 'z') + "\n";
+    CheckAgainstPlain("first\r\n!\r\n" + quote + "!\r\nafter\r\n!\r\n", rng);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+std::string EndsName(const ::testing::TestParamInfo<Ends>& info) {
+  return info.param == Ends::kCrLf ? "CrLf" : info.param == Ends::kLf ? "Lf" : "Mixed";
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, SeparatorScanEnds,
+                         ::testing::Values(Ends::kCrLf, Ends::kLf, Ends::kMixed), EndsName);
 
 TEST(SeparatorScan, TextLimitOnLinesAndQuotes) {
   std::mt19937 rng(11);
