@@ -56,10 +56,21 @@ void Console::ScrollUp() {
 
 void Console::Beep() {
   sink_.Bell();
+  Flush();
+}
+
+void Console::Flush() {
+  if (sink_.LostPicture()) Repaint();
   sink_.Flush();
 }
 
-void Console::Flush() { sink_.Flush(); }
+void Console::Repaint() {
+  sink_.Clear(attribute_);
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) sink_.Put(r, c, At(r, c));
+  }
+  sink_.ShowCursor(row_, CursorColumn());
+}
 
 Cell Console::CellAt(int row, int column) const { return cells_[Index(row, column)]; }
 

@@ -49,6 +49,9 @@ class DisplaySink {
   virtual void Flush() = 0;
   // Whether what is drawn is seen at all: false for the sink of a run without a screen.
   virtual bool Shows() const { return true; }
+  // Whether the picture shown may no longer be what was sent (the program was stopped and the
+  // shell used the terminal): the console then sends the whole screen again. Asked at Flush.
+  virtual bool LostPicture() { return false; }
 };
 
 // The sink when standard output is not a terminal: nothing is shown.
@@ -81,7 +84,7 @@ class Console {
   void PrintText(std::string_view text, bool line_end);
   // Sounds the console bell.
   void Beep();
-  // Makes everything drawn so far visible.
+  // Makes everything drawn so far visible; the whole screen again where the sink lost it.
   void Flush();
   // Whether the run has a screen: false when nothing drawn is seen (standard output is not a
   // terminal, or a terminal that cannot show the screen). Without one, no pause waits and no
@@ -99,6 +102,7 @@ class Console {
  private:
   void NewLine();
   void ScrollUp();
+  void Repaint();
   static std::size_t Index(int row, int column) {
     return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
   }

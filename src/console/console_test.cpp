@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include "testing/fake_platform.h"
 
@@ -78,6 +80,46 @@ TEST_F(ConsoleTest, BeepRingsTheBellAndShowsWhatWasDrawn) {
   console.Beep();
   EXPECT_EQ(sink.bells, 1);
   EXPECT_GE(sink.flushes, 1);
+}
+
+// A sink that lost its picture once (the program was stopped and continued): it keeps what it
+// is sent, as a terminal would show it.
+class ForgetfulSink final : public DisplaySink {
+ public:
+  void Clear(Attribute a) override { shown.fill(Cell{' ', a}); }
+  void Put(int row, int column, Cell cell) override {
+    shown[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)] = cell;
+  }
+  void ShowCursor(int row, int column) override { cursor = {row, column}; }
+  void Bell() override {}
+  void Flush() override {}
+  bool LostPicture() override { return std::exchange(lost, false); }
+  std::array<Cell, kScreenRows * kScreenColumns> shown{};
+  std::pair<int, int> cursor;
+  bool lost = false;
+};
+
+TEST(ConsoleRepaint, ASinkThatLostItsPictureGetsTheWholeScreenAtTheNextFlush) {
+  ForgetfulSink sink;
+  Console console(sink);
+  console.SetTextColour(13, 0);
+  console.MoveCursor(21, 11);
+  console.PrintText("message", true);
+  console.Flush();
+  sink.shown.fill(Cell{'?', MakeAttribute(7, 0)});  // the shell wrote over it while stopped
+  sink.cursor = {1, 1};
+  console.Flush();
+  EXPECT_EQ(sink.shown[0].byte, '?');  // nothing is sent again unless the sink asks
+  sink.lost = true;
+  console.Flush();
+  for (int r = 1; r <= kScreenRows; ++r) {
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      ASSERT_EQ(sink.shown[static_cast<std::size_t>((r - 1) * kScreenColumns + c - 1)],
+                console.CellAt(r, c))
+          << r << "," << c;
+    }
+  }
+  EXPECT_EQ(sink.cursor, (std::pair{22, 1}));
 }
 
 }  // namespace

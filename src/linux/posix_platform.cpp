@@ -26,7 +26,7 @@ struct PosixPlatform::Parts {
   explicit Parts(bool has_screen)
       : sink(MakeSink(has_screen)),
         console(*sink),
-        keyboard(clock),
+        keyboard(clock, [this] { console.Flush(); }),  // after a stop, the screen again
         tones(OpenSpeaker(clock)),
         report(!has_screen, LocaleGlyphEncoding),
         platform{files, console, keyboard, clock, *tones, report} {}

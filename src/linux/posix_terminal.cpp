@@ -2,9 +2,12 @@
 
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 
 #include "core/exit_status.h"
@@ -12,64 +15,208 @@
 namespace zelkam {
 namespace {
 
-// Shared with the signal handlers, hence plain static storage.
-struct termios saved_termios;
-volatile sig_atomic_t key_watch_fd = -1;  // >= 0 while the terminal is in key-watch mode
-volatile sig_atomic_t screen_fd = -1;     // >= 0 once the screen was drawn on
+// Shared with the signal handlers, hence plain static storage. The main line changes the key
+// watch only with the handled signals blocked (SignalsHeld), so a handler never sees it half
+// made; the handlers themselves run with one another blocked (the action's sa_mask).
+struct termios saved_termios;               // the terminal as the pause found it
+volatile sig_atomic_t key_watch_fd = -1;    // >= 0 during a pause
+volatile sig_atomic_t watch_applied = 0;    // 1 while the terminal is in the pause's mode
+volatile sig_atomic_t screen_fd = -1;       // >= 0 once the screen was drawn on
+volatile sig_atomic_t times_continued = 0;  // SIGCONTs received
+std::atomic<std::int64_t> stopped_nanoseconds{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "used in a signal handler");
 
 constexpr char kResetColours[] = "\x1b[0m";  // SGR 0: the terminal's own colours again
 
-constexpr std::array<int, 3> kRestoringSignals{SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 3> kExitingSignals{SIGINT, SIGTERM, SIGHUP};
+constexpr std::array<int, 6> kPassedOnSignals{SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+constexpr std::array<int, 4> kFaults{SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
-void OnSignal(int signal_number) {
+// The action each passed-on signal had before ours, to be taken after the terminal is restored.
+std::array<struct sigaction, NSIG> previous_actions;
+
+template <std::size_t N>
+bool Contains(const std::array<int, N>& signals, int signal_number) {
+  for (const int s : signals) {
+    if (s == signal_number) return true;
+  }
+  return false;
+}
+
+std::int64_t MonotonicNanoseconds() {
+  timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Blocks the handled signals for its lifetime.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int s : kExitingSignals) sigaddset(&held, s);
+    for (const int s : {SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&held, s);
+    ::sigprocmask(SIG_BLOCK, &held, &before_);
+  }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Takes the terminal on `fd` into the pause's mode, remembering it as it is now.
+bool ApplyKeyWatch(int fd) {
+  struct termios now;
+  if (::tcgetattr(fd, &now) != 0) return false;
+  struct termios watching = now;
+  watching.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  watching.c_cc[VMIN] = 0;
+  watching.c_cc[VTIME] = 0;
+  saved_termios = now;
+  if (::tcsetattr(fd, TCSANOW, &watching) != 0) return false;
+  watch_applied = 1;
+  return true;
+}
+
+void UndoKeyWatch() {
+  if (watch_applied == 0) return;
+  ::tcsetattr(key_watch_fd, TCSANOW, &saved_termios);
+  watch_applied = 0;
+}
+
+void ResetColours() {
+  const int fd = screen_fd;
+  if (fd >= 0) {
+    [[maybe_unused]] const ssize_t ignored = ::write(fd, kResetColours, sizeof kResetColours - 1);
+  }
+}
+
+// After a stop: the pause's mode again, but only in the foreground (touching the terminal from
+// the background would stop the program again).
+void ResumeKeyWatch() {
+  const int fd = key_watch_fd;
+  if (fd < 0 || watch_applied != 0 || ::tcgetpgrp(fd) != ::getpgrp()) return;
+  ApplyKeyWatch(fd);
+}
+
+void OnExitingSignal(int signal_number) {
   RestoreTerminal();
   ::_exit(kExitSignalBase + signal_number);
+}
+
+void OnPassedOnSignal(int signal_number, siginfo_t* info, void*) {
+  const int saved_errno = errno;
+  RestoreTerminal();
+  ::sigaction(signal_number, &previous_actions[static_cast<std::size_t>(signal_number)], nullptr);
+  // A fault the processor raised comes again when the handler returns, now to the previous
+  // action; any other signal (si_code <= 0: sent by kill or raise) is sent again. It is blocked
+  // here, so it arrives as the handler returns.
+  if (!Contains(kFaults, signal_number) || info == nullptr || info->si_code <= 0) {
+    ::raise(signal_number);
+  }
+  errno = saved_errno;
+}
+
+void OnStop(int);
+
+struct sigaction StopAction() {
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  return action;
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  UndoKeyWatch();  // the pause itself goes on after SIGCONT
+  ResetColours();
+  const std::int64_t stopped_at = MonotonicNanoseconds();
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);  // stopped here until SIGCONT
+  const struct sigaction again = StopAction();
+  ::sigaction(SIGTSTP, &again, nullptr);
+  stopped_nanoseconds += MonotonicNanoseconds() - stopped_at;
+  ResumeKeyWatch();  // also where no stop happened (an orphaned process group is not stopped)
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  ResumeKeyWatch();
+  times_continued = times_continued + 1;
+  errno = saved_errno;
+}
+
+// Installs `action` for `signal_number` unless the signal was ignored when the program started
+// (a background job of a shell without job control ignores SIGINT and SIGQUIT, and so do we).
+void Install(int signal_number, struct sigaction action, bool keep_ignored) {
+  struct sigaction previous;
+  ::sigaction(signal_number, nullptr, &previous);
+  if (keep_ignored && previous.sa_handler == SIG_IGN) return;
+  previous_actions[static_cast<std::size_t>(signal_number)] = previous;
+  ::sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
 
 void InstallTerminalSignalHandlers() {
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int signal_number : kRestoringSignals) sigaddset(&action.sa_mask, signal_number);
-  for (const int signal_number : kRestoringSignals) {
-    ::sigaction(signal_number, &action, nullptr);
-  }
+  struct sigaction exiting {};
+  exiting.sa_handler = OnExitingSignal;
+  sigemptyset(&exiting.sa_mask);
+  for (const int s : kExitingSignals) sigaddset(&exiting.sa_mask, s);
+  for (const int s : kExitingSignals) Install(s, exiting, true);
+
+  struct sigaction passed_on {};
+  passed_on.sa_sigaction = OnPassedOnSignal;
+  passed_on.sa_flags = SA_SIGINFO;
+  sigemptyset(&passed_on.sa_mask);
+  for (const int s : kExitingSignals) sigaddset(&passed_on.sa_mask, s);
+  for (const int s : kPassedOnSignals) Install(s, passed_on, s == SIGQUIT);
+
+  Install(SIGTSTP, StopAction(), true);
+
+  struct sigaction resume {};
+  resume.sa_handler = OnContinue;
+  resume.sa_flags = SA_RESTART;
+  sigemptyset(&resume.sa_mask);
+  Install(SIGCONT, resume, false);
 }
 
 bool EnterKeyWatch(int fd) {
-  struct termios original;
-  if (::tcgetattr(fd, &original) != 0) return false;
-  struct termios watching = original;
-  watching.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  watching.c_cc[VMIN] = 0;
-  watching.c_cc[VTIME] = 0;
-  saved_termios = original;
+  const SignalsHeld held;
   key_watch_fd = fd;
-  if (::tcsetattr(fd, TCSANOW, &watching) != 0) {
-    key_watch_fd = -1;
-    return false;
-  }
-  return true;
+  if (ApplyKeyWatch(fd)) return true;
+  key_watch_fd = -1;
+  return false;
 }
 
+bool InKeyWatch() { return watch_applied != 0; }
+
 void LeaveKeyWatch() {
-  const int fd = key_watch_fd;
-  if (fd < 0) return;
-  ::tcsetattr(fd, TCSANOW, &saved_termios);
+  const SignalsHeld held;
+  UndoKeyWatch();
   key_watch_fd = -1;
 }
 
 void NoteScreenInUse(int fd) { screen_fd = fd; }
 
+int TimesContinued() { return times_continued; }
+
+std::int64_t NanosecondsStopped() { return stopped_nanoseconds; }
+
 void RestoreTerminal() {
-  LeaveKeyWatch();
-  const int fd = screen_fd;
-  if (fd >= 0) {
-    [[maybe_unused]] const ssize_t ignored = ::write(fd, kResetColours, sizeof kResetColours - 1);
-    screen_fd = -1;
-  }
+  UndoKeyWatch();
+  key_watch_fd = -1;
+  ResetColours();
+  screen_fd = -1;
 }
 
 }  // namespace zelkam

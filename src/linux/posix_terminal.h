@@ -1,21 +1,39 @@
 // Everything the program changes about the terminal, and its undoing on every way out: normal
-// exit, the error paths, and SIGINT, SIGTERM and SIGHUP (which then end the run with exit
-// status 128 + the signal's number).
+// exit, the error paths, and the signals. SIGINT, SIGTERM and SIGHUP restore the terminal and end
+// the run with exit status 128 + the signal's number. SIGQUIT and the crash signals (SIGSEGV,
+// SIGBUS, SIGABRT, SIGFPE, SIGILL) restore it and then take the action they had before (the
+// default: a core dump where enabled; a sanitizer's report), so the status is the signal's own.
+// SIGTSTP restores it and stops; SIGCONT puts a pause's keyboard mode back, and the time spent
+// stopped does not count against the pause. A signal ignored when the program started stays
+// ignored.
 #pragma once
+
+#include <cstdint>
 
 namespace zelkam {
 
-// Installs the handlers for the three signals. The handlers only restore and _exit.
+// Installs the handlers. They do only async-signal-safe work: tcsetattr, write, sigaction,
+// raise, _exit.
 void InstallTerminalSignalHandlers();
 
 // Puts the terminal on `fd` into non-canonical, no-echo mode, remembering how it was.
 // Returns false when the terminal cannot be changed.
 bool EnterKeyWatch(int fd);
+// Whether the terminal is in key-watch mode now: not while the program is stopped, nor after it
+// was continued in the background (where it must not touch the terminal).
+bool InKeyWatch();
 // Puts the terminal back as EnterKeyWatch found it. Safe to call twice.
 void LeaveKeyWatch();
 
-// The screen on `fd` was drawn on: at the end its colours go back to the terminal's own.
+// The screen on `fd` was drawn on: at the end, and at a stop, its colours go back to the
+// terminal's own.
 void NoteScreenInUse(int fd);
+
+// How often the program was continued after a stop (SIGCONT), so that the screen can be drawn
+// again after the shell used the terminal.
+int TimesContinued();
+// The time spent stopped by SIGTSTP so far, in nanoseconds of the monotonic clock.
+std::int64_t NanosecondsStopped();
 
 // Undoes every change above; async-signal-safe and safe to call twice.
 void RestoreTerminal();

@@ -23,7 +23,8 @@ constexpr int kSgrBackground = 40;        // 40-47
 
 }  // namespace
 
-TerminalSink::TerminalSink(int fd, GlyphEncoding encoding) : fd_(fd), encoding_(encoding) {
+TerminalSink::TerminalSink(int fd, GlyphEncoding encoding)
+    : fd_(fd), encoding_(encoding), continues_seen_(TimesContinued()) {
   NoteScreenInUse(fd);
   ReadSize();
 }
@@ -91,6 +92,16 @@ void TerminalSink::Flush() {
   MoveTo(std::min(want_row_, rows_), std::min(want_column_, columns_));
   WriteAll(fd_, out_);  // a terminal gone away: the run goes on without a screen
   out_.clear();
+}
+
+bool TerminalSink::LostPicture() {
+  const int continues = TimesContinued();
+  if (continues == continues_seen_) return false;
+  continues_seen_ = continues;
+  // The terminal's cursor and colours are unknown too: everything is sent explicitly again.
+  row_ = column_ = 0;
+  attribute_ = -1;
+  return true;
 }
 
 }  // namespace zelkam

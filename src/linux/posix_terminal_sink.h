@@ -23,6 +23,8 @@ class TerminalSink final : public DisplaySink {
   void ShowCursor(int row, int column) override;
   void Bell() override;
   void Flush() override;
+  // True once after each time the program was continued from a stop.
+  bool LostPicture() override;
 
   // The SGR sequence that selects attribute `a` (exposed for the tests).
   static std::string SgrFor(Attribute a);
@@ -42,6 +44,7 @@ class TerminalSink final : public DisplaySink {
   int attribute_ = -1;      // the attribute selected on the terminal; -1 when unknown
   int rows_ = kScreenRows;  // the part of the screen the terminal shows
   int columns_ = kScreenColumns;
+  int continues_seen_;  // TimesContinued() when the picture was last known whole
 };
 
 }  // namespace zelkam

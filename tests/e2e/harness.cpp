@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -51,6 +52,42 @@ void Drain(int& fd, std::string* into) {
   } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
     ::close(fd);
     fd = -1;
+  }
+}
+
+// The shell of Options::job_control. Returns only in the job, which then runs the program.
+void RunAsJobOfAShell(double stopped_seconds) {
+  termios shell_modes;
+  ::tcgetattr(STDIN_FILENO, &shell_modes);
+  ::signal(SIGTTOU, SIG_IGN);  // a shell may set the terminal while not in the foreground
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+    return;
+  }
+  ::setpgid(job, job);
+  constexpr std::string_view kShellLines = "\r\n[1]+  Stopped    zelkam\r\n$ fg\r\nzelkam\r\n";
+  for (;;) {
+    int status = 0;
+    if (::waitpid(job, &status, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      ::_exit(125);
+    }
+    if (!WIFSTOPPED(status)) {
+      ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    termios modes;
+    ::tcgetattr(STDIN_FILENO, &modes);
+    ::dprintf(STDERR_FILENO, "stopped with local modes %lu\n",
+              static_cast<unsigned long>(modes.c_lflag));
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &shell_modes);
+    [[maybe_unused]] ssize_t w = ::write(STDOUT_FILENO, kShellLines.data(), kShellLines.size());
+    ::usleep(static_cast<useconds_t>(stopped_seconds * 1e6));
+    ::tcsetpgrp(STDIN_FILENO, job);
+    ::kill(-job, SIGCONT);
   }
 }
 
@@ -112,6 +149,7 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
         ::setenv(name.c_str(), value.c_str(), 1);
       }
     }
+    if (options.job_control) RunAsJobOfAShell(options.stopped_seconds);
     ::execv(ZELKAM_BINARY, argv.data());
     ::_exit(127);
   }

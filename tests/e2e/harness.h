@@ -32,6 +32,13 @@ struct Options {
   // What the program wrote to the terminal, in the pieces it arrived in, each with the time
   // since the start (with stdout_on_terminal). The terminal does not echo keys.
   std::vector<std::pair<double, std::string>>* screen = nullptr;
+  // With `terminal` and `stdout_on_terminal`: run under a small job-control shell that starts the
+  // program as a foreground job of its own process group. Each time the job stops, the shell
+  // writes "stopped with local modes N" (the terminal's c_lflag then) to standard error, takes
+  // the terminal back in the modes it had at the start (as a shell does), writes a shell's
+  // "[1]+ Stopped" lines to it, waits `stopped_seconds` and continues the job in the foreground.
+  bool job_control = false;
+  double stopped_seconds = 1.5;
   // The terminal's size.
   int rows = 25;
   int columns = 80;

@@ -1,0 +1,137 @@
+// Signals during the start-up pause of a real run on a pseudo-terminal: whatever ends or stops
+// the program leaves the terminal as it found it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+#include "harness.h"
+#include "screen_emulator.h"
+#include "screens/banner.h"
+
+namespace zelkam::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kInThePause = 1.2s;  // the hold and the sweep are over by then
+constexpr tcflag_t kKeyWatchModes = ICANON | ECHO;
+
+class Signals : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(fs::path(ZELKAM_EXAMPLES) / "QUOTES.TXT", dir.path() / "QUOTES.TXT");
+    options.terminal = options.stdout_on_terminal = true;
+    options.screen = &chunks;
+  }
+  // Types `key` on the terminal once the run is in its pause.
+  void TypeInThePause(char key) {
+    options.watch = [this, key](int, int master, std::chrono::duration<double> since) {
+      if (since < kInThePause) return true;
+      typed = ::write(master, &key, 1) == 1;
+      return false;
+    };
+  }
+  // Sends `signal_number` to the program once the run is in its pause.
+  void SignalInThePause(int signal_number) {
+    options.watch = [this, signal_number](int pid, int, std::chrono::duration<double> since) {
+      if (since < kInThePause) return true;
+      typed = ::kill(pid, signal_number) == 0;
+      return false;
+    };
+  }
+  TempDir dir;
+  Options options;
+  std::vector<std::pair<double, std::string>> chunks;
+  bool typed = false;
+};
+
+TEST_F(Signals, QuitRestoresTheTerminalThenEndsAsSigquitDoes) {
+  TypeInThePause('\x1c');  // Ctrl-\ .
+  const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY"}, options);
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(r.status, 128 + SIGQUIT) << r.err;
+  EXPECT_EQ(r.local_modes_after, r.local_modes_before);
+  EXPECT_NE(r.local_modes_after & ICANON, 0u);
+  EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));  // ended before the rotation
+}
+
+class CrashSignals : public Signals, public ::testing::WithParamInterface<int> {};
+
+// A crash restores the terminal, then takes its own course: the default action (the status of
+// the signal, a core dump where enabled), or a sanitizer's report in a sanitizer build.
+TEST_P(CrashSignals, RestoreTheTerminalAndKeepTheirOwnEnd) {
+  SignalInThePause(GetParam());
+  const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY"}, options);
+  ASSERT_TRUE(typed);
+  if (r.err.find("Sanitizer") != std::string::npos) {
+    EXPECT_NE(r.status, 0);
+  } else {
+    EXPECT_EQ(r.status, 128 + GetParam()) << r.err;
+  }
+  EXPECT_EQ(r.local_modes_after, r.local_modes_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, CrashSignals,
+                         ::testing::Values(SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+std::string Utf8(const std::string& cp437) {
+  std::string out;
+  for (const char c : cp437) AppendGlyph(out, static_cast<unsigned char>(c), GlyphEncoding::kUtf8);
+  return out;
+}
+
+// Ctrl-Z in the pause, then `fg` 1.5 s later: the terminal was the shell's while stopped, and
+// the pause goes on afterwards with the time it had left, on a screen drawn whole again.
+class StopAndContinue : public Signals, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StopAndContinue, ThePauseGoesOnWhereItStopped) {
+  const bool key_after_fg = GetParam();
+  options.job_control = true;
+  options.stopped_seconds = 1.5;
+  const auto checked_at = kInThePause + 1.5s + 0.5s;
+  bool in_key_watch_after_fg = false;
+  options.watch = [&](int, int master, std::chrono::duration<double> since) {
+    if (!typed && since >= kInThePause) typed = ::write(master, "\x1a", 1) == 1;  // Ctrl-Z
+    if (since < checked_at) return true;
+    termios modes;
+    in_key_watch_after_fg =
+        ::tcgetattr(master, &modes) == 0 && (modes.c_lflag & kKeyWatchModes) == 0;
+    if (key_after_fg) [[maybe_unused]]
+      ssize_t w = ::write(master, "k", 1);
+    return false;
+  };
+  const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY"}, options);
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Stopped, the terminal was as the run found it.
+  EXPECT_EQ(r.err, "stopped with local modes " + std::to_string(r.local_modes_before) + "\n");
+  EXPECT_TRUE(in_key_watch_after_fg);
+  if (key_after_fg) {
+    EXPECT_LT(r.elapsed, checked_at + 0.8s);
+  } else {  // 0.7 s of hold and sweep, 3 s of pause, 1.5 s stopped
+    EXPECT_GE(r.elapsed, 5.1s);
+  }
+  // After fg the logo is whole again and the shell's lines are gone.
+  ScreenEmulator screen;
+  for (const auto& [at, bytes] : chunks) {
+    if (at > checked_at.count()) break;
+    screen.Feed(bytes);
+  }
+  const auto& logo = LogoRows();
+  for (int i = 0; i < kLogoRows; ++i) EXPECT_EQ(screen.RowText(4 + i), Utf8(logo[i])) << i;
+  for (int row = 11; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), std::string(80, ' '));
+  EXPECT_EQ(screen.CursorRow(), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyAfterFg, StopAndContinue, ::testing::Bool());
+
+}  // namespace
+}  // namespace zelkam::e2e
