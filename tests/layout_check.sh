@@ -8,7 +8,8 @@ cd "${1:-$(dirname "$0")/..}"
 # What each folder may include besides its own headers. Tests beside the code may also use the
 # fakes, the folder above their own and, for a whole run, the run itself.
 declare -A uses=(
-  [app]="run cmdline rotation rotation/scan display screens text platform console core linux"
+  [app]="run check cmdline rotation rotation/scan display screens text platform console core linux"
+  [check]="rotation rotation/scan display text platform console core"
   [run]="cmdline rotation rotation/scan display screens text platform console core"
   [cmdline]="text platform console core"
   [rotation]="rotation/scan text platform console core"

@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "check/collection_check.h"
 #include "cmdline/command_text.h"
 #include "cmdline/options.h"
 #include "cmdline/requests.h"
 #include "core/exit_status.h"
+#include "linux/posix_files.h"
 #include "linux/posix_io.h"
 #include "linux/posix_platform.h"
 #include "run/run.h"
@@ -26,6 +28,19 @@ int WriteText(std::string_view text) {
   return zelkam::kExitWriteError;
 }
 
+// zelkam --check QUOTEFILE: the quote file's name is read as a run reads it (letters a to z in
+// upper case, then resolved in any letter case); the report names it as given.
+int Check(const zelkam::OptionScan& scan) {
+  const std::string_view given = scan.operands[0];
+  zelkam::PosixFiles files;
+  const zelkam::CheckOutcome outcome = zelkam::CheckCollection(
+      files, given, zelkam::RawCommandText(given), zelkam::EncodingOf(scan));
+  if (!outcome.error.empty()) zelkam::WriteAll(kStderr, outcome.error);
+  if (outcome.report.empty()) return outcome.status;
+  const int written = WriteText(outcome.report);
+  return written == zelkam::kExitCompleted ? outcome.status : written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,6 +54,8 @@ int main(int argc, char** argv) {
       return WriteText(zelkam::kUsageText);
     case zelkam::Request::kVersion:
       return WriteText(zelkam::VersionText());
+    case zelkam::Request::kCheck:
+      return Check(scan);
     case zelkam::Request::kRun:
       break;
   }

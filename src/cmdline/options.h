@@ -29,6 +29,7 @@ inline constexpr std::array kOptionTable{
     OptionSpec{"help", OptionValue::kNone},
     OptionSpec{"version", OptionValue::kNone},
     OptionSpec{"encoding", OptionValue::kJoined},
+    OptionSpec{"check", OptionValue::kNone},
 };
 
 struct Option {

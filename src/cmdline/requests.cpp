@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view kShortHelp = "-h";
 constexpr std::string_view kEncoding = "encoding";
+constexpr std::string_view kCheck = "check";
+constexpr std::string_view kTryHelp = "Try 'zelkam --help' for more information.\n";
 
 // The argument as a message quotes it: control bytes as \xNN.
 std::string Shown(std::string_view argument) {
@@ -39,17 +41,20 @@ Request RequestOf(const OptionScan& scan) {
     if (option.name == "help") return Request::kHelp;
     if (option.name == "version") return Request::kVersion;
   }
+  if (scan.Has(kCheck)) return scan.operands.size() == 1 ? Request::kCheck : Request::kUsageError;
   if (scan.operands.size() == 1 && scan.operands[0] == kShortHelp) return Request::kHelp;
   return Request::kRun;
 }
 
 std::string UsageErrorText(std::string_view unknown) {
-  return "zelkam: unknown option '" + Shown(unknown) +
-         "'\nTry 'zelkam --help' for more information.\n";
+  return "zelkam: unknown option '" + Shown(unknown) + "'\n" + std::string(kTryHelp);
 }
 
 std::string UsageErrorOf(const OptionScan& scan) {
   if (!scan.unknown.empty()) return UsageErrorText(scan.unknown);
+  if (!HasUnknownEncoding(scan)) {
+    return "zelkam: --check takes one QUOTEFILE\n" + std::string(kTryHelp);
+  }
   return "zelkam: unknown encoding '" + Shown(scan.ValueOf(kEncoding).value_or("")) + "': use " +
          std::string(kCharsetNames) + "\n";
 }

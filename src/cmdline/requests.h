@@ -10,19 +10,22 @@
 
 namespace zelkam {
 
-enum class Request { kRun, kHelp, kVersion, kUsageError };
+enum class Request { kRun, kCheck, kHelp, kVersion, kUsageError };
 
 // kUsageError when an option is unknown or written wrongly, or --encoding names no character
-// set that EncodingOf knows; otherwise the first of --help and
+// set that EncodingOf knows, or --check comes without exactly one other argument; otherwise the
+// first of --help and
 // --version given; kHelp too for "-h" as the only argument besides options (with others, "-h"
-// is the quiet switch followed by a dropped byte, as always); kRun for anything else.
+// is the quiet switch followed by a dropped byte, as always); kCheck for --check with one
+// QUOTEFILE; kRun for anything else.
 Request RequestOf(const OptionScan& scan);
 
 // The two lines on standard error for an unknown option; control bytes in it are shown as \xNN.
 std::string UsageErrorText(std::string_view unknown);
 
 // What standard error says for a scan that RequestOf finds a usage error: UsageErrorText for an
-// unknown option, one line naming the accepted character sets for an unknown --encoding.
+// unknown option, one line naming the accepted character sets for an unknown --encoding, and
+// two lines like UsageErrorText's for --check without one QUOTEFILE.
 std::string UsageErrorOf(const OptionScan& scan);
 
 // The character set of --encoding=NAME (its last occurrence); nullopt when it is not given or
@@ -45,6 +48,8 @@ inline constexpr std::string_view kUsageText =
     "Options (anywhere among the arguments; \"--\" alone is the quiet switch):\n"
     "  -h, --help     show this text and exit (-h only as the whole command line)\n"
     "      --version  show the version and exit\n"
+    "      --check    check QUOTEFILE and zelkam.inf, change nothing, and report each\n"
+    "                 problem as FILE:LINE: message (exit status 1 with problems)\n"
     "      --encoding=cp437|utf-8\n"
     "                 write the display files in this character set, converting each quote\n"
     "                 from UTF-8 or CP437 (default: the quote's bytes as they are)\n"

@@ -34,6 +34,12 @@ TEST(Requests, FromTheOptionsGiven) {
       {{"--encoding=", "Q.TXT"}, Request::kUsageError},
       {{"--encoding=latin1", "--help"}, Request::kUsageError},  // nothing is done
       {{"--encoding", "utf8", "Q.TXT"}, Request::kUsageError},  // only --encoding=NAME
+      {{"--check", "Q.TXT"}, Request::kCheck},
+      {{"Q.TXT", "--check", "--encoding=utf8"}, Request::kCheck},
+      {{"--check"}, Request::kUsageError},
+      {{"--check", "Q.TXT", "OUT"}, Request::kUsageError},
+      {{"--check=Q.TXT"}, Request::kUsageError},
+      {{"--check", "Q.TXT", "--help"}, Request::kHelp},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RequestOf(ScanOptions(c.args)), c.request) << (c.args.empty() ? "" : c.args[0]);
@@ -64,10 +70,13 @@ TEST(Requests, EncodingInAnyLetterCaseTheLastOneCounting) {
   }
 }
 
-TEST(Requests, UnknownEncodingIsOneLineNamingTheAcceptedOnes) {
+TEST(Requests, UsageErrorsOfEncodingAndCheck) {
   const std::vector<const char*> args = {"Q.TXT", "--encoding=latin\x1b"};
   EXPECT_EQ(UsageErrorOf(ScanOptions(args)),
             "zelkam: unknown encoding 'latin\\x1B': use cp437, utf-8 (or utf8)\n");
+  const std::vector<const char*> check = {"--check", "A", "B"};
+  EXPECT_EQ(UsageErrorOf(ScanOptions(check)),
+            "zelkam: --check takes one QUOTEFILE\nTry 'zelkam --help' for more information.\n");
   const std::vector<const char*> unknown = {"--encodign=utf8"};
   EXPECT_EQ(UsageErrorOf(ScanOptions(unknown)), UsageErrorText("--encodign=utf8"));
 }

@@ -1,5 +1,6 @@
 #include "text/text_file.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/failure.h"
@@ -41,42 +42,73 @@ int TextReader::PeekByte() {
     if (pos_ == len_ && !Fill()) return -1;
     const char c = buffer_[pos_];
     if (c == kEndOfData) {
-      ended_ = true;
+      ended_ = marker_ = true;
+      after_marker_ = len_ - pos_ - 1;
       pos_ = len_ = 0;
       return -1;
     }
     if (c != kNul) return static_cast<unsigned char>(c);
     ++pos_;
+    ++nuls_;
   }
 }
 
 bool TextReader::AtEnd() { return PeekByte() < 0; }
 
-void TextReader::ReadLine(std::string& line) {
+void TextReader::ReadLine(std::string& line) { ReadLineInto(line, nullptr); }
+
+void TextReader::ReadLine(std::string& line, LineFacts& facts) {
+  facts = LineFacts{};
+  ReadLineInto(line, &facts);
+}
+
+bool TextReader::EndMarkerBeforeMore() {
+  if (!marker_) return false;
+  if (after_marker_ != 0) return true;
+  return file_->Read(buffer_.data(), 1) != 0;  // the buffer's content is spent
+}
+
+void TextReader::ReadLineInto(std::string& line, LineFacts* facts) {
   line.clear();
   if (AtEnd()) Raise(ErrorNumber::kInputPastEndOfFile);
+  std::uint64_t length = 0;
+  LineEnding ending = LineEnding::kEndOfData;
+  std::uint64_t line_nuls_end = nuls_;  // nuls_ where this line's NULs end
   for (;;) {
     // Copy the run of ordinary bytes up to the next byte that matters.
     const char* begin = buffer_.data() + pos_;
     const char* end = buffer_.data() + len_;
     const char* stop = FindLineByte(begin, end);
     const std::size_t run = static_cast<std::size_t>(stop - begin);
-    if (line.size() + run > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
-    line.append(begin, run);
+    if (line.size() + run > kMaxTextLength && facts == nullptr) {
+      Raise(ErrorNumber::kIllegalFunctionCall);
+    }
+    line.append(begin, std::min(run, kMaxTextLength - line.size()));
+    length += run;
     pos_ += run;
 
     const int c = PeekByte();  // drops NULs, refills, stops at a byte 26
-    if (c < 0) return;         // the end of the data ends the last line
+    line_nuls_end = nuls_;
+    if (c < 0) break;  // the end of the data ends the last line
     if (c == kLf) {
       SkipByte();
-      return;
+      ending = LineEnding::kLf;
+      break;
     }
     if (c == kCr) {
       SkipByte();
-      if (PeekByte() == kLf) SkipByte();
-      return;
+      ending = LineEnding::kCr;
+      // NULs between the CR and a LF belong to this line; without a LF, to the next.
+      if (PeekByte() == kLf) {
+        SkipByte();
+        ending = LineEnding::kCrLf;
+        line_nuls_end = nuls_;
+      }
+      break;
     }
   }
+  if (facts != nullptr) *facts = {ending, length, line_nuls_end - nuls_before_line_};
+  nuls_before_line_ = line_nuls_end;
 }
 
 std::int32_t TextReader::ReadInteger() {

@@ -17,6 +17,16 @@ namespace zelkam {
 // Sign position (blank or "-"), the decimal digits, one trailing blank: 3 -> " 3 ", -12 -> "-12 ".
 std::string NumberText(std::int64_t n);
 
+// How a line read ended.
+enum class LineEnding { kCrLf, kCr, kLf, kEndOfData };
+
+// What reading a line saw besides its bytes, for a reader that looks at the file's form.
+struct LineFacts {
+  LineEnding ending = LineEnding::kEndOfData;
+  std::uint64_t length = 0;  // the line's bytes, NULs not counted, past the text limit too
+  std::uint64_t nuls = 0;    // NUL bytes dropped from the line
+};
+
 class TextReader {
  public:
   // Reads from the file's first byte, or from `offset`, which must be where a line starts.
@@ -32,6 +42,15 @@ class TextReader {
   // errors of InputFile::Read.
   void ReadLine(std::string& line);
 
+  // Reads one line as ReadLine does, and tells how: a line longer than kMaxTextLength does not
+  // raise, `line` then holds its first kMaxTextLength bytes and facts.length its whole length.
+  // A NUL right after a CR that no LF follows counts for the next line.
+  void ReadLine(std::string& line, LineFacts& facts);
+
+  // After AtEnd() has returned true: whether a byte 26 ended the data with more bytes after it
+  // in the file (which are never read). Raises the errors of InputFile::Read.
+  bool EndMarkerBeforeMore();
+
   // Reads one numeric field: blanks before it are skipped; it runs up to a blank, comma, CR, LF
   // or the end; after it blanks are skipped and one comma, or one line end, is consumed.
   // Raises 62 at the end of the data, 13 for a field that is not an optionally signed decimal
@@ -42,12 +61,19 @@ class TextReader {
   bool Fill();     // refills the buffer; false at the physical end
   int PeekByte();  // the next byte with NULs dropped, or -1 at the end of the data
   void SkipByte() { ++pos_; }
+  // ReadLine's work; without `facts`, a line over the limit raises 5.
+  void ReadLineInto(std::string& line, LineFacts* facts);
 
   std::unique_ptr<InputFile> file_;
   PageBuffer buffer_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool ended_ = false;  // the physical end or a byte 26 was reached
+  // A byte 26 ended the data, and how many bytes of the buffer followed it.
+  bool marker_ = false;
+  std::size_t after_marker_ = 0;
+  std::uint64_t nuls_ = 0;              // NULs dropped so far
+  std::uint64_t nuls_before_line_ = 0;  // nuls_ when the line being read began
 };
 
 class TextWriter {

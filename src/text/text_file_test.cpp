@@ -15,7 +15,9 @@ using testing::FakeFiles;
 
 // Reads every line of `bytes`, with reads of at most `chunk` bytes so that each rule is also
 // tried across a buffer boundary.
-std::vector<std::string> ReadAllLines(const std::string& bytes, std::size_t chunk) {
+// With `facts`, through the reading that tells how each line ended, which must split alike.
+std::vector<std::string> ReadAllLines(const std::string& bytes, std::size_t chunk,
+                                      std::vector<LineFacts>* facts = nullptr) {
   FakeFiles files;
   files.Put("F", bytes);
   files.SetReadChunk(chunk);
@@ -23,7 +25,11 @@ std::vector<std::string> ReadAllLines(const std::string& bytes, std::size_t chun
   std::vector<std::string> lines;
   std::string line;
   while (!reader.AtEnd()) {
-    reader.ReadLine(line);
+    if (facts != nullptr) {
+      reader.ReadLine(line, facts->emplace_back());
+    } else {
+      reader.ReadLine(line);
+    }
     lines.push_back(line);
   }
   return lines;
@@ -43,6 +49,8 @@ TEST_P(ReadLineTest, SplitsAsTheLineRulesSay) {
   const LineCase& c = GetParam();
   for (const std::size_t chunk : {1u, 2u, 3u, 5u, 1u << 20}) {
     EXPECT_EQ(ReadAllLines(c.bytes, chunk), c.lines) << c.what << ", reads of " << chunk;
+    std::vector<LineFacts> facts;
+    EXPECT_EQ(ReadAllLines(c.bytes, chunk, &facts), c.lines) << c.what << ", with facts";
   }
 }
 
@@ -95,6 +103,62 @@ TEST(ReadLine, LongestLineIsTheTextLimit) {
     FAIL() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.error(), ErrorNumber::kIllegalFunctionCall);
+  }
+}
+
+TEST(ReadLine, TellsHowEachLineEndedAndWhatWasDropped) {
+  const std::string bytes("A\r\nB\nC\rD\0\0E\r\0\nF\r\0G", 18);
+  const struct {
+    LineEnding ending;
+    std::uint64_t length, nuls;
+  } expected[] = {{LineEnding::kCrLf, 1, 0},     {LineEnding::kLf, 1, 0}, {LineEnding::kCr, 1, 0},
+                  {LineEnding::kCrLf, 2, 3},  // two NULs inside, one between CR and LF
+                  {LineEnding::kCr, 1, 0},    // the NUL after it begins the next line
+                  {LineEnding::kEndOfData, 1, 1}};
+  for (const std::size_t chunk : {1u, 3u, 1u << 20}) {
+    std::vector<LineFacts> facts;
+    ReadAllLines(bytes, chunk, &facts);
+    ASSERT_EQ(facts.size(), std::size(expected));
+    for (std::size_t i = 0; i < facts.size(); ++i) {
+      EXPECT_EQ(facts[i].ending, expected[i].ending) << "line " << i + 1 << ", reads of " << chunk;
+      EXPECT_EQ(facts[i].length, expected[i].length) << "line " << i + 1;
+      EXPECT_EQ(facts[i].nuls, expected[i].nuls) << "line " << i + 1;
+    }
+  }
+}
+
+TEST(ReadLine, WithFactsALongLineIsMeasuredInsteadOfRaising) {
+  const std::string longer(kMaxTextLength + 10, 'x');
+  std::vector<LineFacts> facts;
+  const std::vector<std::string> lines = ReadAllLines(longer + "\r\nB\r\n", 4096, &facts);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], longer.substr(0, kMaxTextLength));
+  EXPECT_EQ(facts[0].length, kMaxTextLength + 10);
+  EXPECT_EQ(lines[1], "B");
+}
+
+TEST(ReadLine, TellsWhetherAByte26HidAnything) {
+  const std::pair<std::string, bool> cases[] = {
+      {"A\r\n", false},
+      {"A\r\n\x1a", false},
+      {"A\r\n\x1a\x1a", true},
+      {"A\x1a"
+       "B",
+       true},
+      {std::string("A\x1a\0", 3), true},
+      {"\x1a", false},
+  };
+  for (const auto& [bytes, hidden] : cases) {
+    for (const std::size_t chunk : {1u, 2u, 1u << 20}) {
+      FakeFiles files;
+      files.Put("F", bytes);
+      files.SetReadChunk(chunk);
+      TextReader reader(files.OpenForReading("F"));
+      std::string line;
+      while (!reader.AtEnd()) reader.ReadLine(line);
+      EXPECT_EQ(reader.EndMarkerBeforeMore(), hidden)
+          << bytes.size() << " bytes, reads of " << chunk;
+    }
   }
 }
 
