@@ -165,12 +165,15 @@ bool KeepOwnerAndMode(int fd, const struct stat& old) {
 
 class PosixReplacedFile final : public OutputFile {
  public:
-  PosixReplacedFile(Descriptor directory, std::string base, Temporary temporary, Descriptor lock)
+  // `force` asks for the bytes to be forced to the medium before the rename.
+  PosixReplacedFile(Descriptor directory, std::string base, Temporary temporary, Descriptor lock,
+                    bool force)
       : directory_(std::move(directory)),
         base_(std::move(base)),
         fd_(std::move(temporary.fd)),
         temporary_(std::move(temporary.name)),
-        lock_(std::move(lock)) {}
+        lock_(std::move(lock)),
+        force_(force) {}
   // Abandoned, or failed: the old file stays as it was, and the temporary file goes.
   ~PosixReplacedFile() override {
     if (!temporary_.empty()) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
@@ -183,6 +186,7 @@ class PosixReplacedFile final : public OutputFile {
 
   void Close() override {
     WritePending();
+    if (force_ && ::fsync(fd_.get()) != 0) Raise(WriteError(errno));
     // Closing reports what a network file system could not write; the lock stays on the second
     // descriptor until the rename, so that no sweep takes the file in between.
     if (const int err = fd_.Reset(); err != 0) Raise(WriteError(err));
@@ -209,6 +213,7 @@ class PosixReplacedFile final : public OutputFile {
   Descriptor fd_;
   std::string temporary_;  // its name, until the rename has given it the display name
   Descriptor lock_;        // a second descriptor of the temporary file, holding the flock
+  bool force_;
   std::string pending_;
 };
 
@@ -279,8 +284,13 @@ std::unique_ptr<OutputFile> OpenForReplacement(const std::string& path, Leftover
     }
     Raise(OpenForWritingError(err, true));
   }
+  // A rename over an old file is not forced: ext4 (data=ordered, auto_da_alloc) writes the
+  // renamed file's blocks before the rename commits, so a power loss leaves the old file or the
+  // new one. A rename to a free name has no such guard: the name could come back empty. A file
+  // new at its name is therefore forced first, which costs one fsync for its first run only.
+  const bool force = !target.existing;
   return std::make_unique<PosixReplacedFile>(std::move(target.directory), target.base,
-                                             std::move(temporary), Descriptor(lock));
+                                             std::move(temporary), Descriptor(lock), force);
 }
 
 }  // namespace zelkam

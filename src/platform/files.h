@@ -67,7 +67,9 @@ enum class Durability {
   kAtomic,   // derived data, replaced whole: the bytes go to a fresh temporary file beside the
              // old one, which Close renames over it; a reader at any moment sees the old file or
              // the new one, and a failure (or a file abandoned without Close) leaves the old file
-             // and no temporary file. Not forced to the medium. A symbolic link is followed and
+             // and no temporary file. Not forced to the medium, except a file new at its name,
+             // whose bytes are forced before the rename (so that a power loss leaves no file or
+             // the whole one, never an empty one). A symbolic link is followed and
              // its target replaced only when it belongs to the process's user or to the target's
              // owner (any other raises 75); the owner, group and permission bits are kept. A name
              // that is no regular file (a device, a FIFO), a file with other hard links, one whose

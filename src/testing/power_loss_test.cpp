@@ -5,6 +5,7 @@
 // the state it finds. The summary table of docs/reliability.md is this test's result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iostream>
@@ -291,6 +292,29 @@ std::string DescribeJournal(const std::vector<FileOperation>& journal) {
   std::string text;
   for (const FileOperation& op : journal) text += "  " + testing::Describe(op) + "\n";
   return text;
+}
+
+// The state that showed the fault: before a display file new at its name was forced ahead of its
+// rename, ext4 could commit the create and the rename before the delayed blocks were written,
+// and a power loss in the first run left zelkam.inf = " 1 \r\n 4 \r\n" beside an empty TODAY.ASC.
+TEST(PowerLoss, AFirstRunNeverLeavesAnEmptyDisplayFile) {
+  const auto first = std::find_if(std::begin(kScenarios), std::end(kScenarios), [](const auto& s) {
+    return std::string_view(s.name) == "first run, no state file";
+  });
+  ASSERT_NE(first, std::end(kScenarios));
+  const RecordedRun run = Record(*first);
+  for (const PersistenceModel model : kModels) {
+    for (std::size_t k = 0; k <= run.journal.size(); ++k) {
+      for (const DirectoryImage& state :
+           CrashStates(run.before, std::span(run.journal).first(k), model)) {
+        for (const char* name : kDisplayFiles) {
+          EXPECT_NE(At(state, name), "")
+              << testing::ModelName(model) << ", after " << k << " operations:\n"
+              << Show(state);
+        }
+      }
+    }
+  }
 }
 
 // The summary table as docs/reliability.md holds it, between these two lines.

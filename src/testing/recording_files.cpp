@@ -11,17 +11,19 @@ namespace {
 // Records what the real layer's files do: nothing reaches the file before Close (the bytes are
 // buffered), then one write from the start. A durable file is then forced; one that could not be
 // written whole is unlinked. An atomic file is a fresh temporary file, renamed over the name at
-// Close without being forced; when it fails or is abandoned, the temporary file is unlinked.
+// Close, forced first only when nothing stood at the name; when it fails or is abandoned, the
+// temporary file is unlinked.
 class RecordingOutputFile final : public OutputFile {
  public:
   // `file_name` is the name written: the durable file's own, or the atomic file's temporary one.
   RecordingOutputFile(RecordingFiles& files, std::unique_ptr<OutputFile> file, std::string name,
-                      std::string file_name, Durability durability)
+                      std::string file_name, Durability durability, bool fresh)
       : files_(files),
         file_(std::move(file)),
         name_(std::move(name)),
         file_name_(std::move(file_name)),
-        durability_(durability) {}
+        durability_(durability),
+        forced_(durability == Durability::kDurable || fresh) {}
   ~RecordingOutputFile() override {
     if (!done_ && durability_ == Durability::kAtomic) Failed();
   }
@@ -47,9 +49,8 @@ class RecordingOutputFile final : public OutputFile {
     if (!pending_.empty()) {
       files_.Record({.kind = FileOpKind::kWrite, .name = file_name_, .bytes = pending_});
     }
-    if (durability_ == Durability::kDurable) {
-      files_.Record({.kind = FileOpKind::kFsync, .name = file_name_});
-    } else {
+    if (forced_) files_.Record({.kind = FileOpKind::kFsync, .name = file_name_});
+    if (durability_ == Durability::kAtomic) {
       files_.Record({.kind = FileOpKind::kRename, .name = file_name_, .new_name = name_});
     }
   }
@@ -66,6 +67,7 @@ class RecordingOutputFile final : public OutputFile {
   std::string name_;
   std::string file_name_;
   Durability durability_;
+  bool forced_;  // a durable file, or an atomic one new at its name
   std::string pending_;
   bool done_ = false;  // closed, or its failure recorded
 };
@@ -107,6 +109,7 @@ std::string Describe(const FileOperation& op) {
 std::unique_ptr<OutputFile> RecordingFiles::OpenForWriting(std::string_view name_view,
                                                            Durability durability) {
   const std::string name(name_view);
+  const bool fresh = !files_.Exists(name);
   auto file = files_.OpenForWriting(name, durability);
   std::string file_name = name;
   if (durability == Durability::kDurable) {
@@ -115,7 +118,8 @@ std::unique_ptr<OutputFile> RecordingFiles::OpenForWriting(std::string_view name
     file_name = TemporaryName(temporaries_++);
   }
   Record({.kind = FileOpKind::kCreate, .name = file_name});
-  return std::make_unique<RecordingOutputFile>(*this, std::move(file), name, file_name, durability);
+  return std::make_unique<RecordingOutputFile>(*this, std::move(file), name, file_name, durability,
+                                               fresh);
 }
 
 void RecordingFiles::RenameFile(std::string_view old_name, std::string_view new_name) {
