@@ -79,7 +79,8 @@ class SeparatorScanner {
   //   completes that line end, a NUL there is dropped and moves it on. Anywhere else (or kNone)
   //   nothing continues a line end. It may lie behind next: then it is simply never matched.
   // - open_line_byte_ is the first byte other than NUL of the current line, one that lies in an
-  //   earlier piece, when open_line_start_ == line_start_ (the line of length 1 may be "!").
+  //   earlier piece, when open_line_start_ == line_start_ (the line of length 1 may be "!"). Line
+  //   starts only grow, so a byte noted for an earlier line is never taken for a later one.
   // - checkpoint_pending_: a separator made map_.separators a multiple of map_.stride, and the
   //   checkpoint (the start of the line after it) is stored once its line end is complete.
   // - lf_style_: the last plain run ended in LF text rather than CR LF text; the next one tries
