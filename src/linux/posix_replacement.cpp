@@ -270,8 +270,11 @@ std::unique_ptr<OutputFile> OpenForReplacement(const std::string& path, Leftover
   sweeper.SweepOnce(target.directory.get());
   Temporary temporary;
   if (const int err = CreateTemporary(target.directory.get(), temporary); err != 0) {
-    // A writable file in a directory that takes no new entries: written where it stands.
-    if (target.existing && (err == EACCES || err == EPERM)) return OpenInPlace(target);
+    // A writable file in a directory that takes no new entries (not the run's to write, or
+    // read-only around a file mounted writable on its own): written where it stands.
+    if (target.existing && (err == EACCES || err == EPERM || err == EROFS)) {
+      return OpenInPlace(target);
+    }
     Raise(OpenForWritingError(err, true));
   }
   const int lock = ::fcntl(temporary.fd.get(), F_DUPFD_CLOEXEC, 0);

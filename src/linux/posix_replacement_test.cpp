@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "linux/posix_descriptor.h"
 #include "linux/posix_files_fixture.h"
@@ -184,6 +186,39 @@ TEST_F(ReplacementTest, WhereTheRunCannotMakeANewFileTheWritableFileIsWrittenInP
   EXPECT_EQ(AsNobody([&] { Replace("open/OUT.ASC", "refused"); }),
             10 + static_cast<int>(ErrorNumber::kPathFileAccessError));
   EXPECT_EQ(Read("open/OUT.ASC"), "owner kept");
+}
+
+// Unmounts what a test mounted, also when it fails.
+class Mounts {
+ public:
+  Mounts() = default;
+  Mounts(const Mounts&) = delete;
+  Mounts& operator=(const Mounts&) = delete;
+  ~Mounts() {
+    for (auto it = points_.rbegin(); it != points_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
+  }
+  bool Mount(const char* source, const std::string& point, const char* type, unsigned long flags) {
+    if (::mount(source, point.c_str(), type, flags, nullptr) != 0) return false;
+    if ((flags & MS_REMOUNT) == 0) points_.push_back(point);
+    return true;
+  }
+
+ private:
+  std::vector<std::string> points_;
+};
+
+TEST_F(ReplacementTest, AFileMountedWritableInAReadOnlyDirectoryIsWrittenInPlace) {
+  if (!root()) GTEST_SKIP() << "needs root to mount";
+  // As a service whose file system is read-only but for the display file itself.
+  fs::create_directories("ro");
+  Write("source.asc", "old");
+  Mounts mounts;
+  ASSERT_TRUE(mounts.Mount("tmpfs", "ro", "tmpfs", 0));
+  Write("ro/OUT.ASC", "");
+  ASSERT_TRUE(mounts.Mount("tmpfs", "ro", "tmpfs", MS_REMOUNT | MS_RDONLY));
+  ASSERT_TRUE(mounts.Mount("source.asc", "ro/OUT.ASC", nullptr, MS_BIND));
+  Replace("ro/OUT.ASC", "new");
+  EXPECT_EQ(Read("source.asc"), "new");
 }
 
 TEST_F(ReplacementTest, LeftoversOfKilledRunsGoButNotTheFilesOfLiveOnes) {
