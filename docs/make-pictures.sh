@@ -38,4 +38,19 @@ capture banner 1 QUOTES.TXT TODAY BCYAN          # held by the start-up pause
 capture error-screen 1 missing.txt out -          # held by the error screen's pause
 capture completion 1.5 QUOTES.TXT TODAY BCYAN -  # what stays after a completed run
 ansilove -q -c 80 -o "$out/today-ans.png" "$work/TODAY.ANS"  # the display file itself
+
+# A collection written in UTF-8 today, as a CP437 board shows the .ANS file: without --encoding
+# (its UTF-8 bytes read as CP437) and with --encoding=cp437.
+mkdir "$work/utf8"
+printf '%s\n' \
+  'Café — naïve “quotes”, ‘single’ ones, an ellipsis…' \
+  '5 € · Łódź · Straße · ½ ± 2° · ☺ ♥ ♦ ♠ · ╔═╗' \
+  '!' > "$work/utf8/quotes.txt"
+for mode in before after; do
+  rm -f "$work/utf8/zelkam.inf"
+  option=()
+  [[ $mode == after ]] && option=(--encoding=cp437)
+  (cd "$work/utf8" && "$bin" "${option[@]}" quotes.txt TODAY BCYAN - NS)
+  ansilove -q -c 80 -o "$out/utf8-$mode.png" "$work/utf8/TODAY.ANS"
+done
 ls -l "$out"
