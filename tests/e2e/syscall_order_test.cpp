@@ -26,11 +26,13 @@ constexpr const char* kQuotes =
     "Alpha beta gamma\r\n!\r\nDelta\r\n!\r\nEpsilon zeta eta theta\r\n!\r\nIota\r\n!\r\n";
 const std::vector<std::string> kArgs{"QUOTES.TXT", "TODAY", "-", "NS"};
 
-// The file operations of one real run in `dir`, in the words of testing::Describe. Only what
+// The file operations of one real run in `dir`, in the words of testing::Describe (the leak
+// checker of a sanitizer build cannot work under ptrace, so it is left off). Only what
 // changes the directory or a file in it counts; reads, the lock and the terminal do not.
 std::vector<std::string> TracedRun(const fs::path& dir) {
   const fs::path trace = dir.parent_path() / (dir.filename().string() + ".trace");
-  std::string command = "cd '" + dir.string() + "' && strace -f -y -qq -o '" + trace.string() +
+  std::string command = "cd '" + dir.string() +
+                        "' && ASAN_OPTIONS=detect_leaks=0 strace -f -y -qq -o '" + trace.string() +
                         "' -e trace=openat,write,fsync,fdatasync,rename,renameat,renameat2,"
                         "unlink,unlinkat,ftruncate,truncate '" ZELKAM_BINARY "'";
   for (const std::string& arg : kArgs) command += " '" + arg + "'";
