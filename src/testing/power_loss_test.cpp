@@ -131,6 +131,11 @@ DirectoryImage QuoteFileOnly() { return AfterRuns(0); }
 DirectoryImage AfterOneRun() { return AfterRuns(1); }    // the next quote is shorter
 DirectoryImage AfterTwoRuns() { return AfterRuns(2); }   // the next quote is longer
 DirectoryImage AfterFourRuns() { return AfterRuns(4); }  // the rotation starts again
+DirectoryImage WithoutDisplayFiles() {  // as when the display files get a new name
+  DirectoryImage image = AfterRuns(1);
+  for (const char* name : kDisplayFiles) image.erase(name);
+  return image;
+}
 DirectoryImage WithLeftover() {
   DirectoryImage image = AfterRuns(2);
   image[kTempState] = " 7 \r\n";  // from a run cut short
@@ -143,6 +148,7 @@ const Scenario kScenarios[] = {
     {"normal run, longer quote", AfterTwoRuns, NoFault, true},
     {"normal run over a leftover temporary file", WithLeftover, NoFault, true},
     {"normal run, the rotation starts again", AfterFourRuns, NoFault, true},
+    {"normal run, no display files yet", WithoutDisplayFiles, NoFault, true},
     {"first run, no state file", QuoteFileOnly, NoFault, true},
     {"first run, recovery cannot write", QuoteFileOnly,
      [](FakeFiles& f) { f.FailNext(FileOp::kOpenForWriting, EACCES, kTempState); }, false},

@@ -2,7 +2,9 @@
 // program issues: the same creates, writes, fsyncs, renames, unlinks and cuts, with the same
 // arguments, in the same order. Both run the same runs here; the real one under strace.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -21,22 +23,37 @@ namespace zelkam::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FakeFiles;
+using testing::FileOp;
 
 constexpr const char* kQuotes =
     "Alpha beta gamma\r\n!\r\nDelta\r\n!\r\nEpsilon zeta eta theta\r\n!\r\nIota\r\n!\r\n";
 const std::vector<std::string> kArgs{"QUOTES.TXT", "TODAY", "-", "NS"};
 
+// One run of both, with the same failure made for each, or none.
+struct RunCase {
+  const char* what;
+  const char* inject;         // the strace injection that fails the real run, or ""
+  void (*fault)(FakeFiles&);  // the same failure for the fake file layer
+  int status;                 // the exit status of both
+};
+
 // The file operations of one real run in `dir`, in the words of testing::Describe (the leak
 // checker of a sanitizer build cannot work under ptrace, so it is left off). Only what
-// changes the directory or a file in it counts; reads, the lock and the terminal do not.
-std::vector<std::string> TracedRun(const fs::path& dir) {
+// changes the directory or a file in it counts, and only calls that succeeded (an unlink also
+// when there was nothing to remove, as the recording layer has it); reads, the lock and the
+// terminal do not.
+std::vector<std::string> TracedRun(const fs::path& dir, const RunCase& run) {
   const fs::path trace = dir.parent_path() / (dir.filename().string() + ".trace");
   std::string command = "cd '" + dir.string() +
                         "' && ASAN_OPTIONS=detect_leaks=0 strace -f -y -qq -o '" + trace.string() +
                         "' -e trace=openat,write,fsync,fdatasync,rename,renameat,renameat2,"
-                        "unlink,unlinkat,ftruncate,truncate '" ZELKAM_BINARY "'";
+                        "unlink,unlinkat,ftruncate,truncate ";
+  if (*run.inject != '\0') command += std::string("-e '") + run.inject + "' ";
+  command += "'" ZELKAM_BINARY "'";
   for (const std::string& arg : kArgs) command += " '" + arg + "'";
-  EXPECT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
+  const int status = std::system((command + " > /dev/null 2>&1").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == run.status) << command;
 
   const std::string root = fs::canonical(dir).string();
   const std::regex call(R"(^(?:\d+ +)?(\w+)\((.*)\) += (-?\d+)(?:<([^>]*)>)?)");
@@ -50,6 +67,7 @@ std::vector<std::string> TracedRun(const fs::path& dir) {
     if (!std::regex_search(line, m, call)) continue;
     const std::string name = m[1];
     const std::string args = m[2];
+    if (std::stoll(m[3]) < 0 && name.rfind("unlink", 0) != 0) continue;
     std::smatch fd;
     std::string file;  // the file a descriptor argument names, relative to the directory
     bool in_dir = false;
@@ -97,17 +115,35 @@ std::vector<std::string> WithTemporariesNamed(std::vector<std::string> ops) {
   return ops;
 }
 
-std::vector<std::string> RecordedRun(testing::FakePlatform& fake) {
+std::vector<std::string> RecordedRun(testing::FakePlatform& fake, const RunCase& c) {
+  c.fault(fake.files);
   testing::RecordingFiles files(fake.files);
   Platform platform{files, fake.console, fake.keyboard, fake.clock, fake.tones, fake.report};
   Run run(platform);
-  for (const std::string& arg : kArgs)
+  for (const std::string& arg : kArgs) {
     run.command_tail += (run.command_tail.empty() ? "" : " ") + arg;
-  EXPECT_EQ(RunProgram(run), kExitCompleted);
+  }
+  EXPECT_EQ(RunProgram(run), c.status);
   std::vector<std::string> ops;
   for (const auto& op : files.journal()) ops.push_back(testing::Describe(op));
   return ops;
 }
+
+void NoFault(FakeFiles&) {}
+
+// In this order, in one directory: each run finds what the one before left.
+const RunCase kRuns[] = {
+    {"first run: no state file, the recovery; new display files", "", NoFault, kExitCompleted},
+    {"a longer quote over the display files", "", NoFault, kExitCompleted},
+    {"a shorter quote", "", NoFault, kExitCompleted},
+    {"disk full writing the state (the first write)", "inject=write:error=ENOSPC:when=1",
+     [](FakeFiles& f) { f.FailNext(FileOp::kClose, ENOSPC, "zelkam.tmp"); }, kExitErrorScreen},
+    {"the rename of the state refused", "inject=rename:error=EXDEV:when=1",
+     [](FakeFiles& f) { f.FailNext(FileOp::kRename, EXDEV, "zelkam.tmp"); }, kExitErrorScreen},
+    {"over the temporary state file that run left", "", NoFault, kExitCompleted},
+    {"disk full writing .ANS (the third write)", "inject=write:error=ENOSPC:when=3",
+     [](FakeFiles& f) { f.FailNext(FileOp::kClose, ENOSPC, "TODAY.ANS"); }, kExitErrorScreen},
+};
 
 TEST(SystemCalls, TheRecordingLayerIssuesWhatTheRealOneDoes) {
   if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
@@ -115,18 +151,19 @@ TEST(SystemCalls, TheRecordingLayerIssuesWhatTheRealOneDoes) {
   testing::FakePlatform fake;
   WriteFile(dir.path() / "QUOTES.TXT", kQuotes);
   fake.files.Put("QUOTES.TXT", kQuotes);
-  // The first run (no state file: the recovery), a longer quote, a shorter one, and a run over
-  // a leftover temporary file.
-  for (int run = 0; run < 4; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run + 1));
-    if (run == 3) {
-      WriteFile(dir.path() / "zelkam.tmp", " 7 \r\n");
-      fake.files.Put("zelkam.tmp", " 7 \r\n");
-    }
-    const std::vector<std::string> traced = TracedRun(dir.path());
-    EXPECT_EQ(WithTemporariesNamed(RecordedRun(fake)), WithTemporariesNamed(traced));
-    EXPECT_GE(traced.size(), 6u);  // the trace saw the run
+  for (const RunCase& run : kRuns) {
+    SCOPED_TRACE(run.what);
+    const std::vector<std::string> traced = TracedRun(dir.path(), run);
+    EXPECT_EQ(WithTemporariesNamed(RecordedRun(fake, run)), WithTemporariesNamed(traced));
+    EXPECT_GE(traced.size(), 2u);  // the trace saw the run
+      for (auto& t : traced) printf("%s\n", t.c_str());
   }
+  // Both sides end alike.
+  for (const char* name : {"zelkam.inf", "TODAY.ASC", "TODAY.ANS"}) {
+    EXPECT_EQ(fake.files.Get(name), ReadFile(dir.path() / name)) << name;
+  }
+  EXPECT_FALSE(fake.files.Has("zelkam.tmp"));
+  EXPECT_FALSE(fs::exists(dir.path() / "zelkam.tmp"));
 }
 
 }  // namespace
