@@ -69,9 +69,18 @@ void SyncDirectoryOf(const std::string& path) {
 
 std::unique_ptr<InputFile> PosixFiles::OpenForReading(std::string_view name) {
   RequireName(name);
-  const std::string path = ResolveName(name);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Raise(OpenForReadingError(errno, ParentDirectoryExists(path)));
+  // Opened as spelled first: the directory is read for the letter case only when that fails.
+  std::string path = SpelledPath(name);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int err = errno;
+  if (fd < 0 && (err == ENOENT || err == ENOTDIR)) {
+    if (std::string resolved = ResolveName(name); resolved != path) {
+      path = std::move(resolved);
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      err = errno;
+    }
+  }
+  if (fd < 0) Raise(OpenForReadingError(err, ParentDirectoryExists(path)));
   auto file = std::make_unique<PosixInputFile>(fd);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

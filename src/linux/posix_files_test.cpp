@@ -37,6 +37,26 @@ TEST_F(PosixFilesTest, NamesMatchExistingEntriesWhateverTheirLetterCase) {
   EXPECT_EQ(ReadWhole("SUB/q.txt"), "lower");
 }
 
+TEST_F(PosixFilesTest, ResolvedNamesKeepTheirShape) {
+  fs::create_directories("sub/Deeper");
+  Write("q.txt", "q");
+  const struct {
+    std::string_view name, spelled, resolved;
+  } cases[] = {
+      {"q.txt", "q.txt", "q.txt"},                         // as spelled: no directory read
+      {"Q.TXT", "Q.TXT", "q.txt"},                         // the last component's case
+      {"SUB\\..\\Q.TXT", "SUB/../Q.TXT", "sub/../q.txt"},  // ".." is taken as it stands
+      {"SUB\\", "SUB/", "sub/"},                           // a trailing separator stays
+      {"Sub//DEEPER", "Sub/DEEPER", "sub/Deeper"},         // empty components go
+      {"SUB\\NEW.TXT", "SUB/NEW.TXT", "sub/NEW.TXT"},      // a new file in a found directory
+      {"NOPE\\X.TXT", "NOPE/X.TXT", "NOPE/X.TXT"},         // nothing found: as spelled
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SpelledPath(c.name), c.spelled) << c.name;
+    EXPECT_EQ(ResolveName(c.name), c.resolved) << c.name;
+  }
+}
+
 TEST_F(PosixFilesTest, NewFilesAreCreatedWithTheNameAsItStands) {
   fs::create_directory("sub");
   TextWriter writer(files_.OpenForWriting("SUB\\TODAY.ASC", Durability::kAtomic));

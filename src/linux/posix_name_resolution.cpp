@@ -38,35 +38,58 @@ std::optional<std::string> FindEntryIgnoringCase(const std::string& directory,
   return found;
 }
 
-}  // namespace
-
-std::string ResolveName(std::string_view name) {
-  std::string path;  // resolved so far, "" for the current directory
+// Calls take(component, last) for each component of `name` that is not empty, in order, with
+// `path` first set to the root the name starts from: "/" for an absolute name, "" for the
+// current directory.
+template <typename Take>
+void ForEachComponent(std::string_view name, std::string& path, Take take) {
   std::size_t pos = 0;
+  path.clear();
   if (!name.empty() && (name.front() == '/' || name.front() == '\\')) {
     path = "/";
     pos = 1;
   }
-  bool matching = true;  // once a component is missing, the rest cannot exist either
   while (pos <= name.size()) {
     std::size_t end = name.find_first_of("/\\", pos);
     if (end == std::string_view::npos) end = name.size();
-    const std::string_view component = name.substr(pos, end - pos);
-    const bool last = end == name.size();
-    if (!component.empty()) {
-      std::string candidate = path + std::string(component);
-      if (matching && component != "." && component != ".." && !Exists(candidate)) {
-        if (auto entry = FindEntryIgnoringCase(path, component)) {
-          candidate = path + *entry;
-        } else {
-          matching = false;
-        }
-      }
-      path = std::move(candidate);
-      if (!last) path += '/';
-    }
+    if (end > pos) take(name.substr(pos, end - pos), end == name.size());
     pos = end + 1;
   }
+}
+
+}  // namespace
+
+std::string SpelledPath(std::string_view name) {
+  std::string path;
+  ForEachComponent(name, path, [&](std::string_view component, bool last) {
+    path += component;
+    if (!last) path += '/';
+  });
+  return path;
+}
+
+std::string ResolveName(std::string_view name) {
+  // The common case costs one look and no directory read: the name exists as spelled.
+  const std::string spelled = SpelledPath(name);
+  if (Exists(spelled)) return spelled;
+  std::string path;        // resolved so far
+  bool as_spelled = true;  // every component so far is as spelled
+  bool matching = true;    // once a component is missing, the rest cannot exist either
+  ForEachComponent(name, path, [&](std::string_view component, bool last) {
+    std::string candidate = path + std::string(component);
+    // The whole name as spelled is known to be missing: no need to look at it again.
+    const bool missing = (last && as_spelled) || !Exists(candidate);
+    if (matching && component != "." && component != ".." && missing) {
+      if (auto entry = FindEntryIgnoringCase(path, component)) {
+        candidate = path + *entry;
+        as_spelled = false;
+      } else {
+        matching = false;
+      }
+    }
+    path = std::move(candidate);
+    if (!last) path += '/';
+  });
   return path;
 }
 

@@ -10,7 +10,12 @@ namespace zelkam {
 // an existing entry of its directory that differs only in the letter case of a-z (the first in
 // byte order when several do); a component with no such entry stays as spelled, so a file that
 // does not exist yet is created with the name as it stands.
+// A name that exists as spelled costs one look and no read of a directory.
 std::string ResolveName(std::string_view name);
+
+// The name with "\" read as "/", without looking at the file system: where a name that exists as
+// spelled would resolve to.
+std::string SpelledPath(std::string_view name);
 
 // The directory that holds `path`: "." for a bare name, "/" for one at the root.
 std::string DirectoryOf(const std::string& path);
