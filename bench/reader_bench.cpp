@@ -1,9 +1,12 @@
-// Bytes per second of the line handling on data in memory, for three shapes of collection.
+// Bytes per second of the line handling on data in memory, for the shapes of collection users
+// have: CR LF text, LF text (a Linux editor's), both mixed, long lines, dense NUL and CR bytes,
+// and text with a NUL after every byte (UTF-16LE as a Windows editor saves it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "rotation/scan/separator_scan.h"
 #include "testing/fake_files.h"
@@ -15,8 +18,8 @@ namespace {
 
 constexpr std::size_t kSize = 16 << 20;
 
-// Quotes of a few lines of words, CR LF, ended by "!".
-std::string OrdinaryText() {
+// Quotes of a few lines of words, each line ended by `line_end`, each quote by "!".
+std::string OrdinaryText(std::string_view line_end = "\r\n") {
   std::mt19937 rng(1);
   const char* words[] = {"the", "quick", "brown", "fox",   "jumps", "over", "a",        "lazy",
                          "dog", "while", "modem", "lines", "sing",  "of",   "bulletin", "boards"};
@@ -28,9 +31,38 @@ std::string OrdinaryText() {
         if (w != 0) out += ' ';
         out += words[rng() % 16];
       }
-      out += "\r\n";
+      out += line_end;
     }
-    out += "!\r\n";
+    out += '!';
+    out += line_end;
+  }
+  return out;
+}
+
+// Quotes as above whose lines end with CR LF or LF alone, the style changing every few lines.
+std::string MixedText() {
+  std::mt19937 rng(3);
+  const std::string crlf = OrdinaryText();
+  std::string out;
+  bool lf_only = false;
+  std::size_t from = 0;
+  for (std::size_t at = crlf.find("\r\n"); at != std::string::npos; at = crlf.find("\r\n", from)) {
+    out.append(crlf, from, at - from);
+    out += lf_only ? "\n" : "\r\n";
+    from = at + 2;
+    if (rng() % 4 == 0) lf_only = !lf_only;
+  }
+  return out;
+}
+
+// The ordinary text with a NUL after every byte.
+std::string NulInterleaved() {
+  const std::string text = OrdinaryText();
+  std::string out;
+  out.reserve(2 * text.size());
+  for (const char c : text) {
+    out += c;
+    out += '\0';
   }
   return out;
 }
@@ -100,6 +132,18 @@ const std::string& Ordinary() {
   static const std::string s = OrdinaryText();
   return s;
 }
+const std::string& LfOnly() {
+  static const std::string s = OrdinaryText("\n");
+  return s;
+}
+const std::string& Mixed() {
+  static const std::string s = MixedText();
+  return s;
+}
+const std::string& Utf16() {
+  static const std::string s = NulInterleaved();
+  return s;
+}
 const std::string& Long() {
   static const std::string s = LongLines();
   return s;
@@ -110,10 +154,19 @@ const std::string& Controls() {
 }
 
 BENCHMARK_CAPTURE(CountHot, ordinary_text, Ordinary());
+BENCHMARK_CAPTURE(CountHot, lf_only, LfOnly());
+BENCHMARK_CAPTURE(CountHot, mixed_line_ends, Mixed());
+BENCHMARK_CAPTURE(CountHot, nul_interleaved, Utf16());
 BENCHMARK_CAPTURE(Count, ordinary_text, Ordinary());
+BENCHMARK_CAPTURE(Count, lf_only, LfOnly());
+BENCHMARK_CAPTURE(Count, mixed_line_ends, Mixed());
+BENCHMARK_CAPTURE(Count, nul_interleaved, Utf16());
 BENCHMARK_CAPTURE(Count, long_lines, Long());
 BENCHMARK_CAPTURE(Count, nul_and_cr, Controls());
 BENCHMARK_CAPTURE(ReadLines, ordinary_text, Ordinary());
+BENCHMARK_CAPTURE(ReadLines, lf_only, LfOnly());
+BENCHMARK_CAPTURE(ReadLines, mixed_line_ends, Mixed());
+BENCHMARK_CAPTURE(ReadLines, nul_interleaved, Utf16());
 BENCHMARK_CAPTURE(ReadLines, long_lines, Long());
 BENCHMARK_CAPTURE(ReadLines, nul_and_cr, Controls());
 
