@@ -59,12 +59,13 @@ struct LineMasks {
   std::uint64_t low;  // kHighestLineByte or less
   std::uint64_t cr;
   std::uint64_t lf;
+  std::uint64_t nul;
 };
 
 #if defined(ZELKAM_SSE2_SCAN)
 namespace line_masks_detail {
 struct Lane {
-  std::uint32_t low, cr, lf;
+  std::uint32_t low, cr, lf, nul;
 };
 inline Lane LaneOf(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -72,7 +73,8 @@ inline Lane LaneOf(const char* p) {
   const __m128i at_most = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(kHighestLineByte)), v);
   return {static_cast<std::uint32_t>(_mm_movemask_epi8(at_most)),
           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr)))),
-          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kLf))))};
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(kLf)))),
+          static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())))};
 }
 inline std::uint64_t Join(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
   return std::uint64_t{a} | std::uint64_t{b} << 16 | std::uint64_t{c} << 32 |
@@ -88,17 +90,18 @@ inline LineMasks LineMasksOf(const char* p) {
   const auto c = LaneOf(p + 32);
   const auto d = LaneOf(p + 48);
   return {Join(a.low, b.low, c.low, d.low), Join(a.cr, b.cr, c.cr, d.cr),
-          Join(a.lf, b.lf, c.lf, d.lf)};
+          Join(a.lf, b.lf, c.lf, d.lf), Join(a.nul, b.nul, c.nul, d.nul)};
 }
 #else
 inline LineMasks LineMasksOf(const char* p) {
-  LineMasks m{0, 0, 0};
+  LineMasks m{0, 0, 0, 0};
   for (int i = 0; i < 64; ++i) {
     const auto b = static_cast<unsigned char>(p[i]);
     const std::uint64_t bit = std::uint64_t{1} << i;
     if (b <= kHighestLineByte) m.low |= bit;
     if (p[i] == kCr) m.cr |= bit;
     if (p[i] == kLf) m.lf |= bit;
+    if (p[i] == kNul) m.nul |= bit;
   }
   return m;
 }

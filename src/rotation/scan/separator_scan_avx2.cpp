@@ -59,7 +59,9 @@ struct Avx2Masks {
     return {bits(_mm256_cmpeq_epi8(_mm256_min_epu8(lo, highest), lo),
                  _mm256_cmpeq_epi8(_mm256_min_epu8(hi, highest), hi)),
             bits(_mm256_cmpeq_epi8(lo, cr), _mm256_cmpeq_epi8(hi, cr)),
-            bits(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(hi, lf))};
+            bits(_mm256_cmpeq_epi8(lo, lf), _mm256_cmpeq_epi8(hi, lf)),
+            bits(_mm256_cmpeq_epi8(lo, _mm256_setzero_si256()),
+                 _mm256_cmpeq_epi8(hi, _mm256_setzero_si256()))};
   }
 
   static bool CrLf(const char* p, SuperblockLfs& lfs) {

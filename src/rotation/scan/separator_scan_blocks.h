@@ -45,7 +45,7 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
     if (m.low == (m.cr | m.lf) && m.lf == (m.cr << 1) &&
         (m.cr & separator_scan_detail::kTopBit) == 0) {
       TakeCleanBlock<Masks>(data, i, m);
-    } else if (!TakeBlockWithLineWork<Masks>(data, i, m.low)) {
+    } else if (!TakeBlockWithLineWork<Masks>(data, i, m.low, m.nul)) {
       return false;
     }
   }
@@ -154,12 +154,28 @@ void SeparatorScanner::TakeCleanBlock(const char* data, std::size_t i, const Lin
   line_start_ = m.cr != 0 ? after_last : line_start_;
 }
 
-// Any other block: each low byte (lowest bit first) in turn. Returns false when a byte 26
-// ended the data.
+// Any other block: each low byte (lowest bit first) in turn, but for the NULs that only count
+// in the current line (in text saved as UTF-16, every other byte): each stretch of them up to
+// the next other low byte is counted at once. Returns false when a byte 26 ended the data.
 template <typename Masks>
-bool SeparatorScanner::TakeBlockWithLineWork(const char* data, std::size_t i, std::uint64_t low) {
-  for (; low != 0; low &= low - 1) {
+bool SeparatorScanner::TakeBlockWithLineWork(const char* data, std::size_t i, std::uint64_t low,
+                                             std::uint64_t nul) {
+  while (low != 0) {
+    // The NULs below the lowest other low byte (x & -x is the lowest bit of x; minus one, the
+    // bits below it; none left above: all of them).
+    const std::uint64_t others = low & ~nul;
+    const std::uint64_t nuls =
+        low & (others != 0 ? (others & (0 - others)) - 1 : ~std::uint64_t{0});
+    const std::uint64_t first = block_offset_ + i + static_cast<std::size_t>(__builtin_ctzll(low));
+    // The first may continue a CR line end: then it is looked at alone. (A checkpoint waiting
+    // is stored at the next other low byte, with the same line start.)
+    if (nuls != 0 && first != line_end_tail_) {
+      line_nuls_ += static_cast<std::uint64_t>(__builtin_popcountll(nuls));
+      low &= ~nuls;
+      continue;
+    }
     if (!OnLowByte(data, i + static_cast<std::size_t>(__builtin_ctzll(low)))) return false;
+    low &= low - 1;
   }
   return true;
 }

@@ -338,6 +338,22 @@ TEST_P(SeparatorScanEnds, QuotesAtTheTextLimit) {
   }
 }
 
+TEST_P(SeparatorScanEnds, MatchesThePlainRulesOnNulInterleavedText) {
+  // Text with a NUL after (or, shifted by a byte, before) every byte, as UTF-16 saves ASCII: the
+  // NUL between a CR and its LF belongs to the line end, the others to the lines.
+  std::mt19937 rng(13);
+  std::uniform_int_distribution<std::size_t> size(100, 8000);
+  for (int round = 0; round < 60; ++round) {
+    std::string bytes(static_cast<std::size_t>(round % 3), 'a');
+    for (const char c : MostlyPlainText(rng, size(rng), GetParam())) {
+      bytes += c;
+      bytes += '\0';
+    }
+    CheckAgainstPlain(bytes, rng);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 std::string EndsName(const ::testing::TestParamInfo<Ends>& info) {
   return info.param == Ends::kCrLf ? "CrLf" : info.param == Ends::kLf ? "Lf" : "Mixed";
 }
