@@ -3,10 +3,6 @@
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 
-#include <cmath>
-
-#include "platform/clock.h"
-
 namespace zelkam {
 namespace {
 
@@ -25,6 +21,8 @@ struct AlsaLibrary {
   X(snd_lib_error_set_handler) \
   X(snd_pcm_open) X(snd_pcm_open_lconf) X(snd_pcm_set_params) X(snd_pcm_close) \
   X(snd_pcm_writei) X(snd_pcm_recover) X(snd_pcm_drain) X(snd_pcm_prepare) \
+  X(snd_pcm_delay) X(snd_pcm_state) X(snd_pcm_sw_params_sizeof) X(snd_pcm_sw_params_current) \
+  X(snd_pcm_sw_params_set_start_threshold) X(snd_pcm_sw_params) \
   X(snd_config_top) X(snd_config_load) X(snd_config_delete) \
   X(snd_input_buffer_open) X(snd_input_close)
   // clang-format on
@@ -54,10 +52,19 @@ const AlsaLibrary* LoadAlsa() {
   return alsa.loaded ? &alsa : nullptr;
 }
 
+// The stream plays from the first sample on, instead of once its buffer is full (what
+// snd_pcm_set_params sets up): a tone is heard when it is written, and its end can be awaited.
+bool StartAtFirstSample(const AlsaLibrary& alsa, snd_pcm_t* pcm) {
+  std::vector<unsigned char> storage(alsa.snd_pcm_sw_params_sizeof());
+  auto* params = reinterpret_cast<snd_pcm_sw_params_t*>(storage.data());
+  return alsa.snd_pcm_sw_params_current(pcm, params) >= 0 &&
+         alsa.snd_pcm_sw_params_set_start_threshold(pcm, params, 1) >= 0 &&
+         alsa.snd_pcm_sw_params(pcm, params) >= 0;
+}
+
 }  // namespace
 
-std::unique_ptr<AlsaToneSink> AlsaToneSink::Open(const std::string& device,
-                                                 const std::string& config_text) {
+std::unique_ptr<AlsaPcm> AlsaPcm::Open(const std::string& device, const std::string& config_text) {
   const AlsaLibrary* alsa = LoadAlsa();
   if (alsa == nullptr) return nullptr;
   alsa->snd_lib_error_set_handler(SilentAlsaErrors);
@@ -82,34 +89,27 @@ std::unique_ptr<AlsaToneSink> AlsaToneSink::Open(const std::string& device,
   }
   if (result < 0) return nullptr;
   if (alsa->snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                               kSampleRate, 1, kLatencyMicroseconds) < 0) {
+                               kSampleRate, 1, kLatencyMicroseconds) < 0 ||
+      !StartAtFirstSample(*alsa, pcm)) {
     alsa->snd_pcm_close(pcm);
     return nullptr;
   }
-  return std::unique_ptr<AlsaToneSink>(new AlsaToneSink(*alsa, pcm));
+  return std::unique_ptr<AlsaPcm>(new AlsaPcm(*alsa, pcm));
 }
 
-AlsaToneSink::~AlsaToneSink() {
+AlsaPcm::~AlsaPcm() {
   Drain();
   alsa_.snd_pcm_close(pcm_);
 }
 
-void AlsaToneSink::PlayTone(double hertz, double ticks) {
-  const double exact = ticks * kSecondsPerTick * kSampleRate + carry_;
-  const auto count = static_cast<std::size_t>(std::floor(exact));
-  carry_ = exact - static_cast<double>(count);
-  std::vector<short> samples(count);
-  double phase = 0;  // in periods
-  const double step = hertz / kSampleRate;
-  for (short& sample : samples) {
-    sample = phase < 0.5 ? kAmplitude : static_cast<short>(-kAmplitude);
-    phase += step;
-    phase -= std::floor(phase);
-  }
-  Write(samples);
+std::optional<long> AlsaPcm::FramesQueued() {
+  if (broken_ || alsa_.snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) return std::nullopt;
+  snd_pcm_sframes_t delay = 0;
+  if (alsa_.snd_pcm_delay(pcm_, &delay) < 0) return std::nullopt;
+  return static_cast<long>(delay);
 }
 
-void AlsaToneSink::Write(const std::vector<short>& samples) {
+void AlsaPcm::Write(const std::vector<short>& samples) {
   std::size_t done = 0;
   while (!broken_ && done < samples.size()) {
     const snd_pcm_sframes_t n =
@@ -122,10 +122,17 @@ void AlsaToneSink::Write(const std::vector<short>& samples) {
   }
 }
 
-void AlsaToneSink::Drain() {
+void AlsaPcm::Drain() {
   if (broken_) return;
   alsa_.snd_pcm_drain(pcm_);
   alsa_.snd_pcm_prepare(pcm_);  // ready for the next tone
+}
+
+std::unique_ptr<ToneSink> OpenAlsaToneSink(Clock& clock, const std::string& device,
+                                           const std::string& config_text) {
+  std::unique_ptr<AlsaPcm> pcm = AlsaPcm::Open(device, config_text);
+  if (!pcm) return nullptr;
+  return std::make_unique<PacedToneSink>(std::move(pcm), clock);
 }
 
 }  // namespace zelkam

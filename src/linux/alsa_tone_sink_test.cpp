@@ -4,44 +4,37 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <vector>
 
+#include "linux/posix_clock.h"
 #include "platform/clock.h"
+#include "platform/square_wave.h"
 
 namespace zelkam {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The frequency of a square wave from the mean distance between its rising edges.
-double EdgeFrequency(const std::vector<short>& s, std::size_t begin, std::size_t end) {
-  std::vector<std::size_t> edges;
-  for (std::size_t i = begin + 1; i < end; ++i) {
-    if (s[i - 1] < 0 && s[i] > 0) edges.push_back(i);
-  }
-  if (edges.size() < 2) return 0;
-  const double spacing =
-      static_cast<double>(edges.back() - edges.front()) / static_cast<double>(edges.size() - 1);
-  return AlsaToneSink::kSampleRate / spacing;
-}
+constexpr double kRate = AlsaPcm::kSampleRate;
 
-// Plays the start-up sweep into a raw file through ALSA's file plugin: no sound card needed.
-TEST(AlsaToneSink, SweepReachesTheDeviceAsOneStreamOfTheRightTones) {
+// Plays `tones` (hertz, ticks) into a raw file through ALSA's file plugin, with no sound card,
+// and returns the samples the device received.
+std::vector<short> Record(const std::vector<std::pair<double, double>>& tones) {
   const fs::path out = fs::temp_directory_path() / ("zelkam-alsa-" + std::to_string(::getpid()));
   const std::string config = "pcm.capture { type file slave.pcm { type null } file \"" +
                              out.string() + "\" format \"raw\" }\n";
   {
-    auto sink = AlsaToneSink::Open("capture", config);
-    ASSERT_NE(sink, nullptr);
-    for (int p = 10; p <= 40; ++p) {
-      sink->PlayTone(p * 40.0, 0.1);
-      sink->PlayTone(13000, 0.2);
-    }
+    PosixClock clock;
+    auto sink = OpenAlsaToneSink(clock, "capture", config);
+    if (!sink) return {};
+    for (const auto& [hertz, ticks] : tones) sink->PlayTone(hertz, ticks);
     sink->Drain();
   }
   std::ifstream in(out, std::ios::binary);
@@ -49,26 +42,125 @@ TEST(AlsaToneSink, SweepReachesTheDeviceAsOneStreamOfTheRightTones) {
   fs::remove(out);
   std::vector<short> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
 
-  const double rate = AlsaToneSink::kSampleRate;
+// The frequency of a square wave from the mean distance between its rising edges.
+double EdgeFrequency(const std::vector<short>& s, std::size_t begin, std::size_t end) {
+  std::vector<std::size_t> edges;
+  for (std::size_t i = begin + 1; i < end; ++i) {
+    if (s[i - 1] < 0 && s[i] >= 0) edges.push_back(i);
+  }
+  if (edges.size() < 2) return 0;
+  const double spacing =
+      static_cast<double>(edges.back() - edges.front()) / static_cast<double>(edges.size() - 1);
+  return kRate / spacing;
+}
+
+TEST(AlsaToneSink, SweepReachesTheDeviceAsOneStreamOfTheRightTones) {
+  std::vector<std::pair<double, double>> sweep;
+  for (int p = 10; p <= 40; ++p) {
+    sweep.emplace_back(p * 40.0, 0.1);
+    sweep.emplace_back(13000, 0.2);
+  }
+  const std::vector<short> samples = Record(sweep);
+  ASSERT_FALSE(samples.empty());
   const double total_seconds = 31 * 0.3 * kSecondsPerTick;
-  EXPECT_NEAR(static_cast<double>(samples.size()), total_seconds * rate, 1.0);
+  EXPECT_NEAR(static_cast<double>(samples.size()), total_seconds * kRate, 1.0);
 
   // Where each tone starts, as the durations add up.
   const auto at = [&](double ticks) {
-    return static_cast<std::size_t>(ticks * kSecondsPerTick * rate);
+    return static_cast<std::size_t>(ticks * kSecondsPerTick * kRate);
   };
-  const double first_step = EdgeFrequency(samples, at(0.0), at(0.1));
-  const double first_click = EdgeFrequency(samples, at(0.1) + 2, at(0.3) - 2);
-  const double last_step = EdgeFrequency(samples, at(30 * 0.3) + 2, at(30 * 0.3 + 0.1) - 2);
-  EXPECT_NEAR(first_step, 400, 400 * 0.03);
-  EXPECT_NEAR(first_click, 13000, 13000 * 0.03);
-  EXPECT_NEAR(last_step, 1600, 1600 * 0.03);
-  for (const short s : samples) ASSERT_EQ(std::abs(s), AlsaToneSink::kAmplitude);
+  EXPECT_NEAR(EdgeFrequency(samples, at(0.0), at(0.1)), 400, 400 * 0.03);
+  EXPECT_NEAR(EdgeFrequency(samples, at(0.1) + 2, at(0.3) - 2), 13000, 13000 * 0.03);
+  EXPECT_NEAR(EdgeFrequency(samples, at(30 * 0.3) + 2, at(30 * 0.3 + 0.1) - 2), 1600, 1600 * 0.03);
+  // The stream is the tones one after the other, as rendered, and nothing else.
+  std::vector<short> expected;
+  double carry = 0;
+  for (const auto& [hertz, ticks] : sweep) {
+    const double exact = ticks * kSecondsPerTick * kRate + carry;
+    const auto frames = static_cast<std::size_t>(std::floor(exact));
+    carry = exact - static_cast<double>(frames);
+    const auto tone =
+        BandLimitedSquareWave(hertz, frames, AlsaPcm::kSampleRate, PacedToneSink::kAmplitude);
+    expected.insert(expected.end(), tone.begin(), tone.end());
+  }
+  EXPECT_EQ(samples, expected);
+}
+
+// An in-place radix-2 FFT.
+void Fft(std::vector<std::complex<double>>& x) {
+  const std::size_t n = x.size();
+  for (std::size_t i = 1, j = 0; i < n; ++i) {  // bit-reversed order
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(x[i], x[j]);
+  }
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> turn = std::polar(1.0, -2 * std::numbers::pi / len);
+    for (std::size_t i = 0; i < n; i += len) {
+      std::complex<double> w = 1;
+      for (std::size_t k = 0; k < len / 2; ++k, w *= turn) {
+        const std::complex<double> u = x[i + k];
+        const std::complex<double> v = x[i + k + len / 2] * w;
+        x[i + k] = u + v;
+        x[i + k + len / 2] = u - v;
+      }
+    }
+  }
+}
+
+// Each kind of tone, 0.25 s of it in a Hann window: what lies more than 50 Hz away from every
+// odd harmonic below the Nyquist frequency (a false tone folded back from above it) is at least
+// 60 dB under the fundamental, and the fundamental is a square wave's of the old amplitude.
+TEST(AlsaToneSink, TonesCarryNoFalseTonesAndTheFundamentalOfTheirSquareWave) {
+  constexpr std::size_t kFrames = 12000;  // 0.25 s
+  constexpr std::size_t kSize = 16384;
+  constexpr double kNear = 50;
+  for (const double hertz : {400.0, 1000.0, 1600.0, 7000.0, 13000.0}) {
+    const std::vector<short> samples = Record({{hertz, 0.25 * kTicksPerSecond + 1e-9}});
+    ASSERT_GE(samples.size(), kFrames) << hertz;
+    std::vector<std::complex<double>> x(kSize);
+    for (std::size_t i = 0; i < kFrames; ++i) {
+      const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (kFrames - 1));
+      x[i] = samples[i] * hann;
+    }
+    Fft(x);
+    double fundamental = 0;
+    double stray = 0;
+    for (std::size_t k = 0; k <= kSize / 2; ++k) {
+      const double f = k * kRate / kSize;
+      const double energy = std::norm(x[k]);
+      bool near_harmonic = false;
+      for (double h = hertz; h < kRate / 2; h += 2 * hertz) {
+        near_harmonic = near_harmonic || std::abs(f - h) <= kNear;
+      }
+      if (std::abs(f - hertz) <= kNear) fundamental += energy;
+      if (!near_harmonic) stray += energy;
+    }
+    EXPECT_LT(10 * std::log10(stray / fundamental), -60) << hertz << " Hz";
+    // The fundamental's amplitude, projected over whole periods (0.25 s holds whole periods).
+    double in_phase = 0;
+    double quadrature = 0;
+    for (std::size_t i = 0; i < kFrames; ++i) {
+      const double phase = 2 * std::numbers::pi * hertz * i / kRate;
+      in_phase += samples[i] * std::sin(phase);
+      quadrature += samples[i] * std::cos(phase);
+    }
+    const double amplitude = 2 * std::hypot(in_phase, quadrature) / kFrames;
+    EXPECT_NEAR(amplitude, 4 / std::numbers::pi * PacedToneSink::kAmplitude, 0.005 * amplitude)
+        << hertz << " Hz";
+    for (const short s : samples) {
+      ASSERT_LE(std::abs(s), 4 / std::numbers::pi * PacedToneSink::kAmplitude + 1);
+    }
+  }
 }
 
 TEST(AlsaToneSink, ADeviceThatDoesNotExistGivesNoSink) {
-  EXPECT_EQ(AlsaToneSink::Open("no_such_device_here", "pcm.other { type null }\n"), nullptr);
+  PosixClock clock;
+  EXPECT_EQ(OpenAlsaToneSink(clock, "no_such_device_here", "pcm.other { type null }\n"), nullptr);
 }
 
 }  // namespace

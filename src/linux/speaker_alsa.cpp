@@ -17,7 +17,7 @@ class FirstToneOpens final : public ToneSink {
 
  private:
   ToneSink& Device() {
-    if (!device_) device_ = AlsaToneSink::Open("default");
+    if (!device_) device_ = OpenAlsaToneSink(clock_, "default");
     if (!device_) device_ = std::make_unique<TimedSilence>(clock_);
     return *device_;
   }

@@ -156,6 +156,55 @@ TEST(Completion, EachPassDrawsTheMessageThreeColumnsFurtherRight) {
   }
 }
 
+// On a sound device that plays in real time (tones paced by its playback position).
+constexpr double kBeepSeconds = 0.3 * kSecondsPerTick;  // about 16.5 ms
+
+// A screen that notes when row 21 is drawn.
+class TimedRow final : public DisplaySink {
+ public:
+  explicit TimedRow(testing::FakeClock& clock) : clock_(clock) {}
+  void Clear(Attribute) override {}
+  void Put(int row, int column, Cell) override {
+    if (row == 21 && column == 26) drawn_at.push_back(clock_.now());  // the message's "Z"
+  }
+  void ShowCursor(int, int) override {}
+  void Bell() override {}
+  void Flush() override {}
+  std::vector<double> drawn_at;
+
+ private:
+  testing::FakeClock& clock_;
+};
+
+// The completion slides with its beeps: each pass is drawn as its beep ends, not all at once.
+TEST(PacedShow, CompletionPassesAreSpreadOverTheBeeps) {
+  testing::PacedFakePlatform f;
+  TimedRow row(f.fake.clock);
+  Console console(row);
+  Platform platform{f.fake.files, console, f.fake.keyboard, f.fake.clock, f.tones, f.fake.report};
+  ShowCompletion(platform, {});
+  ASSERT_EQ(row.drawn_at.size(), 5u);
+  for (std::size_t pass = 0; pass < 5; ++pass) {
+    const double beep_end = (pass + 1) * kBeepSeconds;
+    EXPECT_GE(row.drawn_at[pass], beep_end - PacedToneSink::kHeardSeconds - 1e-4) << pass;
+    EXPECT_LE(row.drawn_at[pass], beep_end) << pass;
+  }
+  EXPECT_EQ(f.device->gaps(), 0);
+}
+
+// The sweep's 62 tones reach the device as one stream, in its own time.
+TEST(PacedShow, TheSweepPlaysWithoutAGapInRealTime) {
+  testing::PacedFakePlatform f;
+  PlayStartupChirp(f.platform);
+  EXPECT_EQ(f.device->gaps(), 0);
+  const double sweep = 31 * 0.3 * kSecondsPerTick;
+  EXPECT_NEAR(static_cast<double>(f.device->written().size()),
+              sweep * testing::FakeSampleDevice::kRate, 1.0);
+  // The pause began once the sweep had been heard.
+  ASSERT_EQ(f.fake.keyboard.pauses().size(), 1u);
+  EXPECT_NEAR(f.fake.clock.now(), sweep + 3, 1e-3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Switches, CompletionTest,
                          ::testing::Values(CompletionCase{false, false, 5, true},
                                            CompletionCase{true, false, 0, true},

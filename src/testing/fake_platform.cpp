@@ -36,6 +36,46 @@ void RecordingToneSink::PlayTone(double hertz, double ticks) {
   clock_.Advance(ticks * kSecondsPerTick);
 }
 
+long FakeSampleDevice::Played() const {
+  if (started_ < 0) return 0;
+  const auto position = static_cast<long>(std::floor((clock_.now() - started_) * kRate + 1e-6));
+  return std::min(position, static_cast<long>(written_.size()));
+}
+
+void FakeSampleDevice::Write(const std::vector<short>& samples) {
+  if (started_ < 0) {
+    started_ = clock_.now();
+  } else if (Played() >= static_cast<long>(written_.size())) {
+    ++gaps_;
+    // The device starts again from the new samples.
+    started_ = clock_.now() - static_cast<double>(written_.size()) / kRate;
+  }
+  written_.insert(written_.end(), samples.begin(), samples.end());
+}
+
+std::optional<long> FakeSampleDevice::FramesQueued() {
+  return static_cast<long>(written_.size()) - Played();
+}
+
+void FakeSampleDevice::Drain() {
+  if (const auto queued = FramesQueued()) clock_.Advance(static_cast<double>(*queued) / kRate);
+}
+
 FakePlatform::FakePlatform() : platform{files, console, keyboard, clock, tones, report} {}
+
+namespace {
+
+std::unique_ptr<FakeSampleDevice> NewDevice(FakeClock& clock, FakeSampleDevice*& device) {
+  auto owned = std::make_unique<FakeSampleDevice>(clock);
+  device = owned.get();
+  return owned;
+}
+
+}  // namespace
+
+PacedFakePlatform::PacedFakePlatform()
+    : tones(NewDevice(fake.clock, device), fake.clock), platform{fake.files,    fake.console,
+                                                                 fake.keyboard, fake.clock,
+                                                                 tones,         fake.report} {}
 
 }  // namespace zelkam::testing

@@ -2,6 +2,8 @@
 // The clock advances instantly: waiting, tones and pauses move it forward, nothing sleeps.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/error_report.h"
 #include "platform/keyboard.h"
+#include "platform/paced_tone_sink.h"
 #include "platform/platform.h"
 #include "platform/tone_sink.h"
 #include "testing/fake_files.h"
@@ -67,6 +70,30 @@ class RecordingToneSink final : public ToneSink {
   std::vector<std::size_t> drains_;
 };
 
+// A sound device that plays in real time on the fake clock: from the first write on, its
+// playback position advances with the clock, and it notes every moment it ran out of samples.
+class FakeSampleDevice final : public SampleDevice {
+ public:
+  static constexpr unsigned kRate = 48000;
+  explicit FakeSampleDevice(FakeClock& clock) : clock_(clock) {}
+  unsigned Rate() const override { return kRate; }
+  void Write(const std::vector<short>& samples) override;
+  std::optional<long> FramesQueued() override;
+  void Drain() override;
+  // The samples written, in order.
+  const std::vector<short>& written() const { return written_; }
+  // How often a write found everything before it played already (a gap in the sound).
+  int gaps() const { return gaps_; }
+
+ private:
+  long Played() const;
+
+  FakeClock& clock_;
+  std::vector<short> written_;
+  double started_ = -1;  // clock time of the first write; the position counts from there
+  int gaps_ = 0;
+};
+
 class RecordingReport final : public ErrorReport {
  public:
   void Line(std::string_view text) override { lines.emplace_back(text); }
@@ -99,6 +126,15 @@ struct FakePlatform {
   RecordingReport report;
   RecordingSink sink;
   Console console{sink};
+  Platform platform;
+};
+
+// The same, with tones played through the paced sink on a device that plays in real time.
+struct PacedFakePlatform {
+  PacedFakePlatform();
+  FakePlatform fake;
+  FakeSampleDevice* device;  // owned by `tones`
+  PacedToneSink tones;
   Platform platform;
 };
 
