@@ -1,5 +1,6 @@
 #include "display/display_files.h"
 
+#include "core/failure.h"
 #include "text/file_names.h"
 #include "text/text_file.h"
 
@@ -12,9 +13,14 @@ constexpr std::string_view kClosingSeq = "[0;38m";
 }  // namespace
 
 void WriteDisplayFile(Files& files, const std::string& name, std::string_view line) {
-  TextWriter writer(files.OpenForWriting(name, Durability::kAtomic));
-  writer.WriteLine(line);
-  writer.Close();
+  try {
+    TextWriter writer(files.OpenForWriting(name, Durability::kAtomic));
+    writer.WriteLine(line);
+    writer.Close();
+  } catch (Failure& failure) {
+    failure.NameFileIfUnnamed(name);  // the file layer's temporary file is no name to show
+    throw;
+  }
 }
 
 std::string DeriveBaseName(std::string_view in_name) {

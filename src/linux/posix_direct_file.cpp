@@ -36,9 +36,10 @@ class PosixDirectFile final : public OutputFile {
   void Close() override {
     try {
       WritePending();
-      if (const int err = CutOldBytes(); err != 0) Raise(WriteError(err));
-      if (how_ == DirectWriting::kDurable && ::fsync(fd_.get()) != 0) Raise(WriteError(errno));
-      if (const int err = fd_.Reset(); err != 0) Raise(WriteError(err));
+      if (const int err = CutOldBytes(); err != 0) RaiseFileError(WriteError(err), err, {});
+      if (how_ == DirectWriting::kDurable && ::fsync(fd_.get()) != 0)
+        RaiseFileError(WriteError(errno), errno, {});
+      if (const int err = fd_.Reset(); err != 0) RaiseFileError(WriteError(err), err, {});
     } catch (const Failure&) {
       // A temporary file that did not reach the disk whole is of no use to anyone.
       if (how_ == DirectWriting::kDurable) ::unlink(path_.c_str());
@@ -52,7 +53,7 @@ class PosixDirectFile final : public OutputFile {
     // What a failed write left is not known: the file ends where the bytes known written end.
     if (err != 0) {
       CutOldBytes();
-      Raise(WriteError(err));
+      RaiseFileError(WriteError(err), err, {});
     }
     written_ += pending_.size();
     pending_.clear();

@@ -1,8 +1,28 @@
 #include "linux/posix_file_errors.h"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "core/failure.h"
 
 namespace zelkam {
+
+void RaiseFileError(ErrorNumber error, int err, std::string_view name) {
+  // The program never sets LC_MESSAGES, so the reason is the same in every locale and log.
+  Raise(error, std::strerror(err), std::string(name));
+}
+
+void RaiseRenameError(int err, bool old_exists, bool parent_exists, std::string_view old_name,
+                      std::string_view new_name) {
+  Raise(RenameError(err, old_exists, parent_exists),
+        "cannot be renamed to " + std::string(new_name) + ": " + std::strerror(err),
+        std::string(old_name));
+}
+
+void RaiseLockError(int err) {
+  Raise(LockError(err), std::string("cannot lock the current directory: ") + std::strerror(err));
+}
 
 std::optional<ErrorNumber> DeviceError(int err) {
   switch (err) {

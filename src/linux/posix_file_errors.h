@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "core/error_number.h"
 
@@ -15,6 +16,16 @@ ErrorNumber RenameError(int err, bool old_exists, bool parent_exists);
 ErrorNumber ReadError(int err);
 ErrorNumber WriteError(int err);  // also for closing and forcing data to the medium
 ErrorNumber LockError(int err);
+
+// Raises `error` for a failure of the file `name` that the system answered with `err`: the
+// failure carries the name and the system's reason (strerror), for the line that says what to do.
+[[noreturn]] void RaiseFileError(ErrorNumber error, int err, std::string_view name);
+
+// RenameError's number for renaming `old_name` to `new_name`, raised with the system's reason.
+[[noreturn]] void RaiseRenameError(int err, bool old_exists, bool parent_exists,
+                                   std::string_view old_name, std::string_view new_name);
+// LockError's number, raised with the system's reason.
+[[noreturn]] void RaiseLockError(int err);
 
 // The storage-device numbers (57, 61, 71, 72) when `err` is a device condition, else nullopt.
 std::optional<ErrorNumber> DeviceError(int err);

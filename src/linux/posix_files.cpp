@@ -13,6 +13,7 @@
 #include "linux/posix_direct_file.h"
 #include "linux/posix_file_errors.h"
 #include "linux/posix_name_resolution.h"
+#include "linux/posix_scratch_file.h"
 
 namespace zelkam {
 namespace {
@@ -25,12 +26,12 @@ void RequireName(std::string_view name) {
 
 class PosixInputFile final : public InputFile {
  public:
-  explicit PosixInputFile(int fd) : fd_(fd) {}
+  PosixInputFile(int fd, std::string_view name) : fd_(fd), name_(name) {}
   std::size_t Read(char* buffer, std::size_t size) override {
     for (;;) {
       const ssize_t n = ::read(fd_.get(), buffer, size);
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) Raise(ReadError(errno));
+      if (errno != EINTR) RaiseFileError(ReadError(errno), errno, name_);
     }
   }
   std::optional<FileStamp> Stamp() override {
@@ -42,11 +43,14 @@ class PosixInputFile final : public InputFile {
         static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
   void Seek(std::uint64_t offset) override {
-    if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) Raise(ReadError(errno));
+    if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+      RaiseFileError(ReadError(errno), errno, name_);
+    }
   }
 
  private:
   Descriptor fd_;
+  std::string name_;  // as the command line gave it, for the report of a failure
 };
 
 class PosixDirectoryLock final : public DirectoryLock {
@@ -57,12 +61,14 @@ class PosixDirectoryLock final : public DirectoryLock {
   Descriptor fd_;
 };
 
-// Forces a directory's entries (a rename into it) to the medium.
-void SyncDirectoryOf(const std::string& path) {
+// Forces a directory's entries (a rename into it, named `name`) to the medium.
+void SyncDirectoryOf(const std::string& path, std::string_view name) {
   Descriptor fd(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return;  // the rename itself is done; nothing more can be forced
   // Some file systems cannot sync a directory (EINVAL); that is no failure of the rename.
-  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) Raise(WriteError(errno));
+  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
+    RaiseFileError(WriteError(errno), errno, name);
+  }
 }
 
 }  // namespace
@@ -80,11 +86,11 @@ std::unique_ptr<InputFile> PosixFiles::OpenForReading(std::string_view name) {
       err = errno;
     }
   }
-  if (fd < 0) Raise(OpenForReadingError(err, ParentDirectoryExists(path)));
-  auto file = std::make_unique<PosixInputFile>(fd);
+  if (fd < 0) RaiseFileError(OpenForReadingError(err, ParentDirectoryExists(path)), err, name);
+  auto file = std::make_unique<PosixInputFile>(fd, name);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    Raise(OpenForReadingError(EISDIR, true));
+    RaiseFileError(OpenForReadingError(EISDIR, true), EISDIR, name);
   }
   return file;
 }
@@ -97,13 +103,13 @@ std::unique_ptr<OutputFile> PosixFiles::OpenForWriting(std::string_view name,
   // A fresh file: whatever stands at the name, a leftover or a planted link, is removed, and
   // the exclusive create never follows a link planted in between.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    Raise(OpenForWritingError(errno, ParentDirectoryExists(path)));
+    RaiseFileError(OpenForWritingError(errno, ParentDirectoryExists(path)), errno, name);
   }
   int fd;
   do {
     fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) Raise(OpenForWritingError(errno, ParentDirectoryExists(path)));
+  if (fd < 0) RaiseFileError(OpenForWritingError(errno, ParentDirectoryExists(path)), errno, name);
   return MakeDirectFile(Descriptor(fd), DirectWriting::kDurable, path);
 }
 
@@ -115,9 +121,14 @@ void PosixFiles::RenameFile(std::string_view old_name, std::string_view new_name
   if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
     const int err = errno;
     struct stat st;
-    Raise(RenameError(err, ::lstat(old_path.c_str(), &st) == 0, ParentDirectoryExists(new_path)));
+    RaiseRenameError(err, ::lstat(old_path.c_str(), &st) == 0, ParentDirectoryExists(new_path),
+                     old_name, new_name);
   }
-  SyncDirectoryOf(new_path);
+  SyncDirectoryOf(new_path, new_name);
+}
+
+std::unique_ptr<ScratchFile> PosixFiles::CreateScratchFile() {
+  return CreateScratchFileIn(TemporaryDirectory());
 }
 
 bool PosixFiles::Exists(std::string_view name) {
@@ -130,10 +141,10 @@ std::unique_ptr<DirectoryLock> PosixFiles::LockCurrentDirectory() {
   // The lock sits on the directory itself: it leaves no file behind and survives the rename
   // of the state file.
   const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Raise(LockError(errno));
+  if (fd < 0) RaiseLockError(errno);
   auto lock = std::make_unique<PosixDirectoryLock>(fd);
   while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) Raise(LockError(errno));
+    if (errno != EINTR) RaiseLockError(errno);
   }
   return lock;
 }

@@ -12,6 +12,7 @@ class PosixFiles final : public Files {
   std::unique_ptr<InputFile> OpenForReading(std::string_view name) override;
   std::unique_ptr<OutputFile> OpenForWriting(std::string_view name, Durability durability) override;
   void RenameFile(std::string_view old_name, std::string_view new_name) override;
+  std::unique_ptr<ScratchFile> CreateScratchFile() override;
   bool Exists(std::string_view name) override;
   std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;
 

@@ -47,7 +47,9 @@ std::string BaseOf(const std::string& path) {
 
 Descriptor OpenDirectory(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) Raise(OpenForWritingError(errno, false));  // ENOENT: the directory is missing
+  if (fd < 0)
+    RaiseFileError(OpenForWritingError(errno, false), errno,
+                   {});  // ENOENT: the directory is missing
   return Descriptor(fd);
 }
 
@@ -57,14 +59,15 @@ void RequireTrustedLink(int directory, const std::string& base, const struct sta
   if (link.st_uid == ::geteuid()) return;
   struct stat target;
   if (::fstatat(directory, base.c_str(), &target, 0) == 0 && target.st_uid == link.st_uid) return;
-  Raise(OpenForWritingError(EACCES, true));
+  RaiseFileError(OpenForWritingError(EACCES, true), EACCES, {});
 }
 
 std::string ReadLink(int directory, const std::string& base) {
   char buffer[PATH_MAX];
   const ssize_t n = ::readlinkat(directory, base.c_str(), buffer, sizeof buffer);
-  if (n < 0) Raise(OpenForWritingError(errno, true));
-  if (static_cast<std::size_t>(n) == sizeof buffer) Raise(OpenForWritingError(ENAMETOOLONG, true));
+  if (n < 0) RaiseFileError(OpenForWritingError(errno, true), errno, {});
+  if (static_cast<std::size_t>(n) == sizeof buffer)
+    RaiseFileError(OpenForWritingError(ENAMETOOLONG, true), ENAMETOOLONG, {});
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
@@ -73,11 +76,11 @@ Target FindTarget(std::string path) {
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     Target target{OpenDirectory(DirectoryOf(path)), BaseOf(path), std::nullopt};
     if (target.base.empty() || target.base == "." || target.base == "..") {
-      Raise(OpenForWritingError(EISDIR, true));
+      RaiseFileError(OpenForWritingError(EISDIR, true), EISDIR, {});
     }
     struct stat st;
     if (::fstatat(target.directory.get(), target.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) Raise(OpenForWritingError(errno, true));
+      if (errno != ENOENT) RaiseFileError(OpenForWritingError(errno, true), errno, {});
       return target;  // a new file
     }
     if (!S_ISLNK(st.st_mode)) {
@@ -88,7 +91,7 @@ Target FindTarget(std::string path) {
     const std::string link = ReadLink(target.directory.get(), target.base);
     path = !link.empty() && link.front() == '/' ? link : DirectoryOf(path) + "/" + link;
   }
-  Raise(OpenForWritingError(ELOOP, true));
+  RaiseFileError(OpenForWritingError(ELOOP, true), ELOOP, {});
 }
 
 std::unique_ptr<OutputFile> OpenInPlace(const Target& target) {
@@ -96,7 +99,7 @@ std::unique_ptr<OutputFile> OpenInPlace(const Target& target) {
   do {
     fd = ::openat(target.directory.get(), target.base.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) Raise(OpenForWritingError(errno, true));
+  if (fd < 0) RaiseFileError(OpenForWritingError(errno, true), errno, {});
   return MakeDirectFile(Descriptor(fd), DirectWriting::kInPlace, target.base);
 }
 
@@ -186,17 +189,17 @@ class PosixReplacedFile final : public OutputFile {
 
   void Close() override {
     WritePending();
-    if (force_ && ::fsync(fd_.get()) != 0) Raise(WriteError(errno));
+    if (force_ && ::fsync(fd_.get()) != 0) RaiseFileError(WriteError(errno), errno, {});
     // Closing reports what a network file system could not write; the lock stays on the second
     // descriptor until the rename, so that no sweep takes the file in between.
-    if (const int err = fd_.Reset(); err != 0) Raise(WriteError(err));
+    if (const int err = fd_.Reset(); err != 0) RaiseFileError(WriteError(err), err, {});
     if (::renameat(directory_.get(), temporary_.c_str(), directory_.get(), base_.c_str()) != 0) {
       const int err = errno;
       struct stat st;
       const bool old_exists =
           ::fstatat(directory_.get(), temporary_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
       const bool directory_exists = ::fstat(directory_.get(), &st) == 0 && st.st_nlink > 0;
-      Raise(RenameError(err, old_exists, directory_exists));
+      RaiseFileError(RenameError(err, old_exists, directory_exists), err, {});
     }
     temporary_.clear();
     lock_.Reset();
@@ -204,7 +207,8 @@ class PosixReplacedFile final : public OutputFile {
 
  private:
   void WritePending() {
-    if (const int err = WriteAll(fd_.get(), pending_); err != 0) Raise(WriteError(err));
+    if (const int err = WriteAll(fd_.get(), pending_); err != 0)
+      RaiseFileError(WriteError(err), err, {});
     pending_.clear();
   }
 
@@ -259,12 +263,12 @@ std::unique_ptr<OutputFile> OpenForReplacement(const std::string& path, Leftover
   Target target = FindTarget(path);
   if (target.existing) {
     const struct stat& st = *target.existing;
-    if (S_ISDIR(st.st_mode)) Raise(OpenForWritingError(EISDIR, true));
+    if (S_ISDIR(st.st_mode)) RaiseFileError(OpenForWritingError(EISDIR, true), EISDIR, {});
     // A device or FIFO is written as it always was; nothing is created beside it.
     if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return OpenInPlace(target);
     // A file this run may not write stays refused, though the directory would take a new one.
     if (::faccessat(target.directory.get(), target.base.c_str(), W_OK, AT_EACCESS) != 0) {
-      Raise(OpenForWritingError(errno, true));
+      RaiseFileError(OpenForWritingError(errno, true), errno, {});
     }
   }
   sweeper.SweepOnce(target.directory.get());
@@ -275,7 +279,7 @@ std::unique_ptr<OutputFile> OpenForReplacement(const std::string& path, Leftover
     if (target.existing && (err == EACCES || err == EPERM || err == EROFS)) {
       return OpenInPlace(target);
     }
-    Raise(OpenForWritingError(err, true));
+    RaiseFileError(OpenForWritingError(err, true), err, {});
   }
   const int lock = ::fcntl(temporary.fd.get(), F_DUPFD_CLOEXEC, 0);
   if (lock < 0 || (target.existing && !KeepOwnerAndMode(temporary.fd.get(), *target.existing))) {
@@ -285,7 +289,7 @@ std::unique_ptr<OutputFile> OpenForReplacement(const std::string& path, Leftover
       ::close(lock);
       return OpenInPlace(target);  // the owner cannot be kept
     }
-    Raise(OpenForWritingError(err, true));
+    RaiseFileError(OpenForWritingError(err, true), err, {});
   }
   // A rename over an old file is not forced: ext4 (data=ordered, auto_da_alloc) writes the
   // renamed file's blocks before the rename commits, so a power loss leaves the old file or the

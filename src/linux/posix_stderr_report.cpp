@@ -12,6 +12,8 @@ void StderrReport::Line(std::string_view text) {
   if (copy_lines_) Write(text);
 }
 
+void StderrReport::Note(std::string_view text) { Write(text); }
+
 void StderrReport::Fatal(std::string_view text) { Write(text); }
 
 void StderrReport::Write(std::string_view text) {

@@ -16,6 +16,7 @@ class StderrReport final : public ErrorReport {
   StderrReport(bool copy_lines, GlyphEncoding (*encoding)())
       : copy_lines_(copy_lines), encoding_(encoding) {}
   void Line(std::string_view text) override;
+  void Note(std::string_view text) override;
   void Fatal(std::string_view text) override;
 
  private:

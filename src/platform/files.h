@@ -39,6 +39,14 @@ class InputFile {
   virtual void Seek(std::uint64_t offset) = 0;
 };
 
+// A file of the run's own with no name, for a collection that cannot be read twice: written,
+// then read back from wherever Seek puts it; it is gone with the object, or with the process.
+class ScratchFile : public InputFile {
+ public:
+  // Appends the bytes. Raises the error of WriteError (61 when the medium is full).
+  virtual void Write(std::string_view bytes) = 0;
+};
+
 class OutputFile {
  public:
   OutputFile() = default;
@@ -96,6 +104,9 @@ class Files {
   // Gives the file the new name, replacing whatever file had it, in one atomic step, and makes
   // the change durable. Raises 53 (old missing), 76, 58, 74, 5.
   virtual void RenameFile(std::string_view old_name, std::string_view new_name) = 0;
+  // An unnamed scratch file where temporary files go ($TMPDIR, else /tmp); nothing of it is left
+  // behind. Raises the errors of OpenForWriting, with that directory as the file.
+  virtual std::unique_ptr<ScratchFile> CreateScratchFile() = 0;
   // True when an entry of that name exists (a dangling link counts); never raises.
   virtual bool Exists(std::string_view name) = 0;
   // Waits for and takes the exclusive lock on the current directory that runs share.

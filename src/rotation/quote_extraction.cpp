@@ -1,24 +1,36 @@
 #include "rotation/quote_extraction.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/failure.h"
+#include "rotation/scan/separator_scan.h"
+#include "rotation/state_file.h"
 #include "text/line_rules.h"
 #include "text/text_file.h"
 
 namespace zelkam {
+namespace {
 
-std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index,
-                        const QuoteFileMap& map) {
-  std::unique_ptr<InputFile> file = files.OpenForReading(name);
+constexpr int kReadAttempts = 3;  // of a collection that another program keeps rewriting
+
+[[noreturn]] void RaiseQuoteTooLong(std::int64_t quote) {
+  Raise(ErrorNumber::kIllegalFunctionCall,
+        "quote " + std::to_string(quote) + " is over " + std::to_string(kMaxTextLength) +
+            " bytes long; shorten it, or split it with a separator line");
+}
+
+// The extraction proper, from `file` read as the state that `map` describes (or from its start
+// with an empty map).
+std::string TextOf(std::unique_ptr<InputFile> file, std::int32_t index, const QuoteFileMap& map) {
   std::string text;
   std::int64_t separators = 0;
   std::uint64_t offset = 0;
-  if (map.stamp.has_value() && file->Stamp() == map.stamp) {
+  if (map.stamp.has_value() || map.copy) {
     const std::int64_t count = map.separators;
     const std::int64_t target = index >= 1 && index <= count ? index : count + 1;
     if (map.first_long_quote != 0 && map.first_long_quote <= target) {
-      Raise(ErrorNumber::kIllegalFunctionCall);  // a text on the way would grow too long
+      RaiseQuoteTooLong(map.first_long_quote);  // a text on the way would grow too long
     }
     const std::int64_t skipped = std::min<std::int64_t>(
         (target - 1) / map.stride, static_cast<std::int64_t>(map.checkpoints.size()));
@@ -38,12 +50,54 @@ std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index,
       line.clear();
     }
     if (text.size() + kLineEnd.size() + line.size() > kMaxTextLength) {
-      Raise(ErrorNumber::kIllegalFunctionCall);
+      RaiseQuoteTooLong(separators + 1);
     }
     text += kLineEnd;
     text += line;
   }
   return text;
+}
+
+// The text from the map's copy of a collection that cannot be read twice; the copy is read from
+// its start, since writing it left it at its end.
+std::string TextOfCopy(std::int32_t index, const QuoteFileMap& map) {
+  map.copy->Seek(0);
+  return TextOf(std::make_unique<BorrowedInput>(*map.copy), index, map);
+}
+
+// The text from the file as `map` found it, or nullopt when its stamp is another (before or
+// after the reading): it changed since.
+std::optional<std::string> TextOfUnchanged(Files& files, std::string_view name, std::int32_t index,
+                                           const QuoteFileMap& map) {
+  std::unique_ptr<InputFile> file = files.OpenForReading(name);
+  if (file->Stamp() != map.stamp) return std::nullopt;
+  InputFile& opened = *file;
+  std::string text = TextOf(std::make_unique<BorrowedInput>(opened), index, map);
+  if (opened.Stamp() != map.stamp) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index,
+                        const QuoteFileMap& map) {
+  try {
+    if (map.copy) return TextOfCopy(index, map);
+    if (!map.stamp) return TextOf(files.OpenForReading(name), index, map);
+    if (auto text = TextOfUnchanged(files, name, index, map)) return *text;
+    // Changed since it was counted: counted again as it now stands, the index taken as the
+    // rotation would take it over the new count.
+    for (int attempt = 1; attempt < kReadAttempts; ++attempt) {
+      const QuoteFileMap fresh = MapQuoteFile(files, name);
+      const std::int32_t fresh_index = NextQuoteIndex(index - std::int64_t{1}, fresh.separators);
+      if (fresh.copy) return TextOfCopy(fresh_index, fresh);
+      if (auto text = TextOfUnchanged(files, name, fresh_index, fresh)) return *text;
+    }
+    RaiseCollectionChanged(name);
+  } catch (Failure& failure) {
+    failure.NameFileIfUnnamed(name);
+    throw;
+  }
 }
 
 }  // namespace zelkam

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include "core/failure.h"
+#include "rotation/quote_extraction.h"
 #include "rotation/scan/separator_scan.h"
 #include "testing/fake_files.h"
 #include "text/line_rules.h"
@@ -33,15 +38,121 @@ TEST(QuoteFile, CountsSeparatorLines) {
   }
 }
 
-TEST(QuoteFile, LineOverTheTextLimitIsIllegalFunctionCall) {
-  testing::FakeFiles files;
-  files.Put("Q", "!\r\n" + std::string(32768, 'x') + "\r\n");
+// The failure that `work` raises; fails the test when it raises none.
+template <typename Work>
+Failure FailureOf(Work work) {
   try {
-    MapQuoteFile(files, "Q").separators;
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.error(), ErrorNumber::kIllegalFunctionCall);
+    work();
+  } catch (const Failure& failure) {
+    return failure;
   }
+  ADD_FAILURE() << "no failure";
+  return Failure(ErrorNumber::kIllegalFunctionCall);
+}
+
+TEST(QuoteFile, LineOverTheTextLimitIsIllegalFunctionCallAndNamesTheLine) {
+  const std::string long_line(40000, 'x');
+  for (const bool pipe : {false, true}) {
+    testing::FakeFiles files;
+    const std::string bytes = "!\r\nA\nB\r" + long_line + "\r\n";  // line 4
+    pipe ? files.PutPipe("Q", bytes) : files.Put("Q", bytes);
+    const Failure f = FailureOf([&] { MapQuoteFile(files, "Q"); });
+    EXPECT_EQ(f.error(), ErrorNumber::kIllegalFunctionCall);
+    EXPECT_EQ(f.file(), "Q");
+    EXPECT_EQ(f.reason(), "line 4 is 40000 bytes long; at most 32767 are allowed") << pipe;
+  }
+}
+
+TEST(QuoteFile, MoreSeparatorsThanA32BitCountHoldsIsOverflow) {
+  SeparatorScanner scanner;
+  scanner.map().separators = 2147483646;  // as if that many had been counted
+  const Failure f = FailureOf([&] { scanner.Feed("!\r\n!\r\n", 6); });
+  EXPECT_EQ(f.error(), ErrorNumber::kOverflow);
+  EXPECT_EQ(f.reason(), "holds more than 2147483647 separator lines");
+}
+
+// A collection read from a pipe or a FIFO: read once, copied on the way, with the same quotes as
+// the same bytes in a regular file.
+TEST(QuoteFile, APipeGivesTheQuotesOfTheSameBytesInAFile) {
+  std::string many;  // enough separators for checkpoints to be kept
+  for (int q = 1; q <= 9000; ++q) many += "quote " + std::to_string(q) + "\r\n!\r\n";
+  for (const std::string& bytes : {many, std::string("A\r\nB\r\n!\r\n\r\nC\n\x1a!\r\nD")}) {
+    for (const std::int32_t index : {-4, 0, 1, 2, 3, 4097, 8999, 9000, 9001}) {
+      testing::FakeFiles files;
+      files.Put("F", bytes);
+      files.PutPipe("P", bytes);
+      files.SetReadChunk(4093);  // reads that end anywhere
+      const QuoteFileMap file_map = MapQuoteFile(files, "F");
+      const QuoteFileMap pipe_map = MapQuoteFile(files, "P");
+      EXPECT_EQ(pipe_map.separators, file_map.separators);
+      EXPECT_EQ(QuoteTextOf(files, "P", index, pipe_map), QuoteTextOf(files, "F", index, file_map))
+          << index;
+      const std::vector<std::string> log{"open-read F", "open-read P", "scratch", "open-read F"};
+      EXPECT_EQ(files.log(), log);  // the pipe is opened once
+    }
+  }
+}
+
+TEST(QuoteFile, AScratchFileThatCannotBeMadeFailsTheCount) {
+  testing::FakeFiles files;
+  files.PutPipe("P", "A\r\n!\r\n");
+  files.FailNext(testing::FileOp::kOpenForWriting, EACCES, testing::FakeFiles::kScratchDirectory);
+  const Failure f = FailureOf([&] { MapQuoteFile(files, "P"); });
+  EXPECT_EQ(f.error(), ErrorNumber::kPathFileAccessError);
+  EXPECT_EQ(f.file(), "/tmp");
+  EXPECT_EQ(f.reason(), "Permission denied");
+}
+
+constexpr const char* kOld = "a1\r\n!\r\na2\r\n!\r\na3\r\n!\r\na4\r\n!\r\na5\r\n!\r\n";
+constexpr const char* kNewLonger = "bb1\r\n!\r\nbb2\r\n!\r\nbb3\r\n!\r\nbb4\r\n!\r\n!\r\n!\r\n";
+constexpr const char* kNewShorter = "c1\r\n!\r\nc2\r\n!\r\n";
+
+// Another program writes the collection over while the run reads it: never a quote made of two
+// states of the file, nor one counted in one state and taken from another.
+TEST(QuoteFile, ACollectionRewrittenWhileCountedIsCountedAgain) {
+  testing::FakeFiles files;
+  files.Put("Q", kOld);
+  files.SetReadChunk(8);
+  files.RewriteAtRead("Q", 2, kNewShorter);  // in the middle of the count
+  const QuoteFileMap map = MapQuoteFile(files, "Q");
+  EXPECT_EQ(map.separators, 2);
+  EXPECT_EQ(QuoteTextOf(files, "Q", 2, map), "\r\n\r\nc2");
+}
+
+TEST(QuoteFile, ACollectionRewrittenAfterTheCountIsTakenAsItNowStands) {
+  const struct {
+    const char* now;
+    int rewrite_at_read;  // of the extraction; 0 for before it opens the file
+    const char* quote;
+  } cases[] = {
+      {kNewLonger, 0, "\r\n\r\nbb4"},  // quote 4 is there
+      {kNewLonger, 1, "\r\n\r\nbb4"},  // rewritten while it is read
+      {kNewShorter, 0, "\r\nc1"},      // quote 4 is not: the rotation starts again
+      {kNewShorter, 1, "\r\nc1"},
+  };
+  for (const auto& c : cases) {
+    testing::FakeFiles files;
+    files.Put("Q", kOld);
+    const QuoteFileMap map = MapQuoteFile(files, "Q");
+    if (c.rewrite_at_read == 0) {
+      files.Put("Q", c.now);
+    } else {
+      files.RewriteAtRead("Q", c.rewrite_at_read, c.now);
+    }
+    EXPECT_EQ(QuoteTextOf(files, "Q", 4, map), c.quote) << c.now << c.rewrite_at_read;
+  }
+}
+
+TEST(QuoteFile, ACollectionThatKeepsChangingIsHeldByAnotherProgram) {
+  testing::FakeFiles files;
+  files.Put("Q", kOld);
+  const QuoteFileMap map = MapQuoteFile(files, "Q");
+  for (int read = 1; read <= 12; ++read)
+    files.RewriteAtRead("Q", read, read % 2 ? kNewShorter : kOld);
+  const Failure f = FailureOf([&] { QuoteTextOf(files, "Q", 4, map); });
+  EXPECT_EQ(f.error(), ErrorNumber::kPermissionDenied);
+  EXPECT_EQ(f.file(), "Q");
+  EXPECT_EQ(f.reason(), "changed while it was being read (another program is writing it)");
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "rotation/state_file.h"
 
+#include <string>
+
+#include "core/failure.h"
 #include "text/text_file.h"
 
 namespace zelkam {
@@ -7,9 +10,14 @@ namespace {
 
 template <typename WriteLines>
 void WriteTemporaryFile(Files& files, WriteLines write_lines) {
-  TextWriter writer(files.OpenForWriting(kTempStateFileName, Durability::kDurable));
-  write_lines(writer);
-  writer.Close();
+  try {
+    TextWriter writer(files.OpenForWriting(kTempStateFileName, Durability::kDurable));
+    write_lines(writer);
+    writer.Close();
+  } catch (Failure& failure) {
+    failure.NameFileIfUnnamed(kTempStateFileName);
+    throw;
+  }
 }
 
 }  // namespace
@@ -21,10 +29,23 @@ std::int32_t NextQuoteIndex(std::int64_t stored_index, std::int32_t count) {
 }
 
 std::int32_t ReadStoredIndex(Files& files) {
-  TextReader reader(files.OpenForReading(kStateFileName));
-  const std::int32_t stored_index = reader.ReadInteger();
-  reader.ReadInteger();  // the stored count must be there, but the fresh count replaces it
-  return stored_index;
+  int numbers_read = 0;
+  try {
+    TextReader reader(files.OpenForReading(kStateFileName));
+    const std::int32_t stored_index = reader.ReadInteger();
+    ++numbers_read;
+    reader.ReadInteger();  // the stored count must be there, but the fresh count replaces it
+    return stored_index;
+  } catch (Failure& failure) {
+    if (failure.error() == ErrorNumber::kInputPastEndOfFile) {
+      Raise(ErrorNumber::kInputPastEndOfFile,
+            numbers_read == 0 ? "holds no number where two are needed"
+                              : "holds one number where two are needed",
+            std::string(kStateFileName));
+    }
+    failure.NameFileIfUnnamed(kStateFileName);
+    throw;
+  }
 }
 
 void WriteTemporaryState(Files& files, const RotationState& state) {

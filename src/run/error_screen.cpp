@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "run/failure_lines.h"
 #include "text/text_file.h"
 
 namespace zelkam {
@@ -28,7 +29,8 @@ std::string_view HintFor(ErrorNumber error) {
 
 }  // namespace
 
-void ShowErrorScreen(Run& run, ErrorNumber error, StepNumber step) {
+void ShowErrorScreen(Run& run, const Failure& failure, StepNumber step) {
+  const ErrorNumber error = failure.error();
   Console& console = run.platform.console;
   ErrorReport& report = run.platform.report;
   const auto print_line = [&](const std::string& text) {
@@ -58,6 +60,8 @@ void ShowErrorScreen(Run& run, ErrorNumber error, StepNumber step) {
   console.SetTextColour(kDefaultForeground, kDefaultBackground);
   console.ClearScreen();
   console.Flush();
+  report.Note(SummaryLine(error, step, run.command_text));
+  report.Note(AdviceLine(failure, step, run.command_text));
 }
 
 }  // namespace zelkam

@@ -33,7 +33,7 @@ class DrawnErrorScreenTest : public ::testing::Test {
  protected:
   void Show(const std::string& command_text, ErrorNumber error, StepNumber step) {
     run.command_text = command_text;
-    ShowErrorScreen(run, error, step);
+    ShowErrorScreen(run, Failure(error), step);
   }
   std::string At(int row, int column, std::size_t length) const {
     return rows[row - 1].substr(column - 1, length);
@@ -101,7 +101,7 @@ TEST(ErrorScreen, AKeyEndsThePauseEarly) {
   zelkam::Run r(f.platform);
   r.command_text = "Q";
   f.keyboard.PressKeyAt(1.5);
-  ShowErrorScreen(r, ErrorNumber::kFileNotFound, StepNumber::kCountSeparators);
+  ShowErrorScreen(r, Failure(ErrorNumber::kFileNotFound), StepNumber::kCountSeparators);
   ASSERT_EQ(f.keyboard.pauses().size(), 1u);
   EXPECT_TRUE(f.keyboard.pauses()[0].ended_by_key);
   EXPECT_DOUBLE_EQ(f.clock.now(), 1.5);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -40,18 +41,19 @@ constexpr std::array<Stage, 12> kStages{{
     {StepNumber::kCompletion, stage::ShowCompletion},
 }};
 
-// Turns whatever a stage threw into the error number it stands for.
-ErrorNumber CurrentErrorNumber() {
+// Turns whatever a stage threw into the failure it stands for.
+Failure CurrentFailure() {
   try {
     throw;
   } catch (const Failure& failure) {
-    return failure.error();
+    return failure;
   } catch (const std::bad_alloc&) {
-    return ErrorNumber::kOutOfMemory;
+    return Failure(ErrorNumber::kOutOfMemory);
   } catch (const std::length_error&) {
-    return ErrorNumber::kOutOfStringSpace;
-  } catch (const std::exception&) {
-    return ErrorNumber::kIllegalFunctionCall;
+    return Failure(ErrorNumber::kOutOfStringSpace);
+  } catch (const std::exception& e) {
+    return Failure(ErrorNumber::kIllegalFunctionCall,
+                   "an unexpected failure (" + std::string(e.what()) + "); please report it");
   }
 }
 
@@ -82,7 +84,7 @@ int RunProgram(Run& run) {
   std::size_t next = 0;
   bool recovered = false;
   for (;;) {
-    ErrorNumber error;
+    std::optional<Failure> failure;
     try {
       for (; next < kStages.size(); ++next) {
         run.step = kStages[next].step;
@@ -90,8 +92,9 @@ int RunProgram(Run& run) {
       }
       return kExitCompleted;
     } catch (...) {
-      error = CurrentErrorNumber();
+      failure = CurrentFailure();
     }
+    const ErrorNumber error = failure->error();
 
     // The error trap. A failure raised in here is not trapped again.
     const StepNumber step = run.step;
@@ -101,10 +104,10 @@ int RunProgram(Run& run) {
         recovered = true;
         continue;  // resume at the stage that failed: the open of the state file
       }
-      ShowErrorScreen(run, error, step);
+      ShowErrorScreen(run, *failure, step);
       return kExitErrorScreen;
     } catch (...) {
-      run.platform.report.Fatal(FatalText(error, step, CurrentErrorNumber(), run.step));
+      run.platform.report.Fatal(FatalText(error, step, CurrentFailure().error(), run.step));
       return kExitFatal;
     }
   }

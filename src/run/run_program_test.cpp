@@ -72,6 +72,7 @@ struct FailureCase {
   StepNumber step;
   bool state_advanced;  // "zelkam.inf" holds the new state
   bool asc_written;     // "OUT.ASC" holds the new quote; otherwise it is as it was before
+  const char* advice;   // the line after the summary that says what to do
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
@@ -92,187 +93,228 @@ void WithOldDisplayFiles(FakeFiles& files) {
 
 const FailureCase kFailures[] = {
     {"empty command line", "", WithQuotesAndState, ErrorNumber::kIllegalFunctionCall,
-     StepNumber::kParseCommandLine, false, false},
+     StepNumber::kParseCommandLine, false, false,
+     "zelkam: no quote file was given; name one, as in 'zelkam QUOTES.TXT TODAY'"},
     {"missing quote file", "NONE.TXT OUT - NS", WithQuotesAndState, ErrorNumber::kFileNotFound,
-     StepNumber::kCountSeparators, false, false},
+     StepNumber::kCountSeparators, false, false,
+     "zelkam: NONE.TXT: No such file or directory; check the name and the directory the run starts "
+     "in"},
     {"missing directory", "NODIR\\Q.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForReading, ENOENT, "NODIR\\Q.TXT", false);
      },
-     ErrorNumber::kPathNotFound, StepNumber::kCountSeparators, false, false},
+     ErrorNumber::kPathNotFound, StepNumber::kCountSeparators, false, false,
+     "zelkam: NODIR\\Q.TXT: No such file or directory; check the name and the directory the run "
+     "starts in"},
     {"directory as quote file", "QDIR OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.AddDirectory("QDIR");
      },
-     ErrorNumber::kPathFileAccessError, StepNumber::kCountSeparators, false, false},
+     ErrorNumber::kPathFileAccessError, StepNumber::kCountSeparators, false, false,
+     "zelkam: QDIR: Is a directory"},
     {"device error while counting", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kRead, EIO, "QUOTES.TXT");
      },
-     ErrorNumber::kDeviceIoError, StepNumber::kCountSeparators, false, false},
+     ErrorNumber::kDeviceIoError, StepNumber::kCountSeparators, false, false,
+     "zelkam: QUOTES.TXT: Input/output error"},
     {"line over the text limit", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.Put("QUOTES.TXT", "!\r\n" + std::string(32768, 'x') + "\r\n!\r\n");
      },
-     ErrorNumber::kIllegalFunctionCall, StepNumber::kCountSeparators, false, false},
+     ErrorNumber::kIllegalFunctionCall, StepNumber::kCountSeparators, false, false,
+     "zelkam: QUOTES.TXT: line 2 is 32768 bytes long; at most 32767 are allowed"},
     {"no lock to be had", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kLock, ENOLCK);
      },
-     ErrorNumber::kTooManyFiles, StepNumber::kStateHandle, false, false},
+     ErrorNumber::kTooManyFiles, StepNumber::kStateHandle, false, false,
+     "zelkam: cannot lock the current directory: No locks available"},
     {"state file with one number", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.Put("zelkam.inf", " 1 \r\n");
      },
-     ErrorNumber::kInputPastEndOfFile, StepNumber::kReadStateFile, false, false},
+     ErrorNumber::kInputPastEndOfFile, StepNumber::kReadStateFile, false, false,
+     "zelkam: zelkam.inf: holds one number where two are needed; correct it, or delete the file to "
+     "start the rotation again at quote 1"},
     {"state field not an integer", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.Put("zelkam.inf", "two\r\n4\r\n");
      },
-     ErrorNumber::kTypeMismatch, StepNumber::kReadStateFile, false, false},
+     ErrorNumber::kTypeMismatch, StepNumber::kReadStateFile, false, false,
+     "zelkam: zelkam.inf: line 1 is not a whole number (\"two\"); correct it, or delete the file "
+     "to start the rotation again at quote 1"},
     {"state field out of range", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.Put("zelkam.inf", "1\r\n99999999999\r\n");
      },
-     ErrorNumber::kOverflow, StepNumber::kReadStateFile, false, false},
+     ErrorNumber::kOverflow, StepNumber::kReadStateFile, false, false,
+     "zelkam: zelkam.inf: line 2 holds a number outside -2147483648 to 2147483647 "
+     "(\"99999999999\"); correct it, or delete the file to start the rotation again at quote 1"},
     {"state file unreadable", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForReading, EACCES, "zelkam.inf");
      },
-     ErrorNumber::kPathFileAccessError, StepNumber::kReadStateFile, false, false},
+     ErrorNumber::kPathFileAccessError, StepNumber::kReadStateFile, false, false,
+     "zelkam: zelkam.inf: Permission denied"},
     {"state file there but not opened", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForReading, EMFILE, "zelkam.inf");
      },
-     ErrorNumber::kFileNotFound, StepNumber::kReadStateFile, false, false},
+     ErrorNumber::kFileNotFound, StepNumber::kReadStateFile, false, false,
+     "zelkam: zelkam.inf: Too many open files"},
     {"read-only directory", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForWriting, EROFS, "zelkam.tmp");
      },
-     ErrorNumber::kPathFileAccessError, StepNumber::kReadStateFile, false, false},
+     ErrorNumber::kPathFileAccessError, StepNumber::kReadStateFile, false, false,
+     "zelkam: zelkam.tmp: Read-only file system"},
     {"disk full writing the state", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kClose, ENOSPC, "zelkam.tmp");
      },
-     ErrorNumber::kDiskFull, StepNumber::kReadStateFile, false, false},
+     ErrorNumber::kDiskFull, StepNumber::kReadStateFile, false, false,
+     "zelkam: zelkam.tmp: No space left on device"},
     {"rename across file systems", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kRename, EXDEV);
      },
-     ErrorNumber::kRenameAcrossDisks, StepNumber::kReplaceStateFile, false, false},
+     ErrorNumber::kRenameAcrossDisks, StepNumber::kReplaceStateFile, false, false,
+     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: Invalid cross-device link"},
     {"state file protected", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kRename, EPERM);
      },
-     ErrorNumber::kFileAlreadyExists, StepNumber::kReplaceStateFile, false, false},
+     ErrorNumber::kFileAlreadyExists, StepNumber::kReplaceStateFile, false, false,
+     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: Operation not permitted"},
     {"quote file gone before extraction", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForReading, EACCES, "QUOTES.TXT", true, 1);
      },
-     ErrorNumber::kPathFileAccessError, StepNumber::kExtractQuote, true, false},
+     ErrorNumber::kPathFileAccessError, StepNumber::kExtractQuote, true, false,
+     "zelkam: QUOTES.TXT: Permission denied"},
     {"quote passed over is too long", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        const std::string half(16382, 'x');
        f.Put("QUOTES.TXT", half + "\r\n" + half + "\r\n!\r\nsmall\r\n!\r\n");
        f.Put("zelkam.inf", kOldState);  // advances to quote 2
      },
-     ErrorNumber::kIllegalFunctionCall, StepNumber::kExtractQuote, true, false},
+     ErrorNumber::kIllegalFunctionCall, StepNumber::kExtractQuote, true, false,
+     "zelkam: QUOTES.TXT: quote 1 is over 32767 bytes long; shorten it, or split it with a "
+     "separator line"},
     {"display directory missing", "QUOTES.TXT NODIR\\OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForWriting, ENOENT, "NODIR\\OUT.ASC", false);
      },
-     ErrorNumber::kPathNotFound, StepNumber::kWriteAscFile, true, false},
+     ErrorNumber::kPathNotFound, StepNumber::kWriteAscFile, true, false,
+     "zelkam: NODIR\\OUT.ASC: No such file or directory; check the name and the directory the run "
+     "starts in"},
     {"disk full writing .ASC", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kClose, ENOSPC, "OUT.ASC");
      },
-     ErrorNumber::kDiskFull, StepNumber::kWriteAscFile, true, false},  // none made, none left
+     ErrorNumber::kDiskFull, StepNumber::kWriteAscFile, true, false,  // none made, none left
+     "zelkam: OUT.ASC: No space left on device"},
     {"empty quote file name", "-X    NS",  // the "-" takes the X; four blanks are left
      WithQuotesAndState, ErrorNumber::kBadFileNameOrNumber, StepNumber::kCountSeparators, false,
-     false},
+     false,
+     "zelkam: the quote file name is empty; name the quote file first, as in 'zelkam QUOTES.TXT "
+     "TODAY'"},
     {"name the file system rejects", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForReading, ENAMETOOLONG, "QUOTES.TXT");
      },
-     ErrorNumber::kBadFileName, StepNumber::kCountSeparators, false, false},
+     ErrorNumber::kBadFileName, StepNumber::kCountSeparators, false, false,
+     "zelkam: QUOTES.TXT: File name too long"},
     {"quote file held by another program", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForReading, EAGAIN, "QUOTES.TXT");
      },
-     ErrorNumber::kPermissionDenied, StepNumber::kCountSeparators, false, false},
+     ErrorNumber::kPermissionDenied, StepNumber::kCountSeparators, false, false,
+     "zelkam: QUOTES.TXT: Resource temporarily unavailable; run again when the other program is "
+     "done with it"},
     {"lock refused", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kLock, EACCES);
      },
-     ErrorNumber::kPathFileAccessError, StepNumber::kStateHandle, false, false},
+     ErrorNumber::kPathFileAccessError, StepNumber::kStateHandle, false, false,
+     "zelkam: cannot lock the current directory: Permission denied"},
     {"no handle for the temporary file", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForWriting, EMFILE, "zelkam.tmp");
      },
-     ErrorNumber::kTooManyFiles, StepNumber::kReadStateFile, false, false},
+     ErrorNumber::kTooManyFiles, StepNumber::kReadStateFile, false, false,
+     "zelkam: zelkam.tmp: Too many open files"},
     {"device error writing the state", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kClose, EIO, "zelkam.tmp");
      },
-     ErrorNumber::kDeviceIoError, StepNumber::kReadStateFile, false, false},
+     ErrorNumber::kDeviceIoError, StepNumber::kReadStateFile, false, false,
+     "zelkam: zelkam.tmp: Input/output error"},
     {"temporary file gone before the rename", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNextRename(ENOENT, false, true);
      },
-     ErrorNumber::kFileNotFound, StepNumber::kReplaceStateFile, false, false},
+     ErrorNumber::kFileNotFound, StepNumber::kReplaceStateFile, false, false,
+     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: No such file or directory"},
     {"state directory gone before the rename", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNextRename(ENOENT, true, false);
      },
-     ErrorNumber::kPathNotFound, StepNumber::kReplaceStateFile, false, false},
+     ErrorNumber::kPathNotFound, StepNumber::kReplaceStateFile, false, false,
+     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: No such file or directory"},
     {"rename fails otherwise", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNextRename(EINVAL, true, true);
      },
-     ErrorNumber::kIllegalFunctionCall, StepNumber::kReplaceStateFile, false, false},
+     ErrorNumber::kIllegalFunctionCall, StepNumber::kReplaceStateFile, false, false,
+     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: Invalid argument"},
     {"display file refused", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForWriting, EACCES, "OUT.ASC");
      },
-     ErrorNumber::kPathFileAccessError, StepNumber::kWriteAscFile, true, false},
+     ErrorNumber::kPathFileAccessError, StepNumber::kWriteAscFile, true, false,
+     "zelkam: OUT.ASC: Permission denied"},
     {"disk full writing .ANS", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kClose, ENOSPC, "OUT.ANS");
      },
-     ErrorNumber::kDiskFull, StepNumber::kWriteAnsFile, true, true},
+     ErrorNumber::kDiskFull, StepNumber::kWriteAnsFile, true, true,
+     "zelkam: OUT.ANS: No space left on device"},
     {"directory where .ANS goes", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.AddDirectory("OUT.ANS");
      },
-     ErrorNumber::kPathFileAccessError, StepNumber::kWriteAnsFile, true, true},
+     ErrorNumber::kPathFileAccessError, StepNumber::kWriteAnsFile, true, true,
+     "zelkam: OUT.ANS: Is a directory"},
     // A display file is replaced whole, by a rename at its close: whatever fails on the way
     // leaves the old one as it was.
     {"disk full writing .ASC over an old one", "QUOTES.TXT OUT - NS",
@@ -280,49 +322,80 @@ const FailureCase kFailures[] = {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kWrite, ENOSPC, "OUT.ASC");
      },
-     ErrorNumber::kDiskFull, StepNumber::kWriteAscFile, true, false},
+     ErrorNumber::kDiskFull, StepNumber::kWriteAscFile, true, false,
+     "zelkam: OUT.ASC: No space left on device"},
     {"device error closing .ANS over an old one", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kClose, EIO, "OUT.ANS");
      },
-     ErrorNumber::kDeviceIoError, StepNumber::kWriteAnsFile, true, true},
+     ErrorNumber::kDeviceIoError, StepNumber::kWriteAnsFile, true, true,
+     "zelkam: OUT.ANS: Input/output error"},
     {"read-only file system at .ASC", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kOpenForWriting, EROFS, "OUT.ASC");
      },
-     ErrorNumber::kPathFileAccessError, StepNumber::kWriteAscFile, true, false},
+     ErrorNumber::kPathFileAccessError, StepNumber::kWriteAscFile, true, false,
+     "zelkam: OUT.ASC: Read-only file system"},
     {"no room for the temporary .ANS file", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kOpenForWriting, ENOSPC, "OUT.ANS");
      },
-     ErrorNumber::kTooManyFiles, StepNumber::kWriteAnsFile, true, true},
+     ErrorNumber::kTooManyFiles, StepNumber::kWriteAnsFile, true, true,
+     "zelkam: OUT.ANS: No space left on device"},
     {"display directory gone before the .ASC rename", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kRename, ENOENT, "OUT.ASC", false);
      },
-     ErrorNumber::kPathNotFound, StepNumber::kWriteAscFile, true, false},
+     ErrorNumber::kPathNotFound, StepNumber::kWriteAscFile, true, false,
+     "zelkam: OUT.ASC: No such file or directory; check the name and the directory the run starts "
+     "in"},
     {"rename over .ASC refused", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kRename, EISDIR, "OUT.ASC");  // a directory made there meanwhile
      },
-     ErrorNumber::kFileAlreadyExists, StepNumber::kWriteAscFile, true, false},
+     ErrorNumber::kFileAlreadyExists, StepNumber::kWriteAscFile, true, false,
+     "zelkam: OUT.ASC: Is a directory"},
     {"rename over .ANS fails with a device error", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kRename, EIO, "OUT.ANS");
      },
-     ErrorNumber::kDeviceIoError, StepNumber::kWriteAnsFile, true, true},
+     ErrorNumber::kDeviceIoError, StepNumber::kWriteAnsFile, true, true,
+     "zelkam: OUT.ANS: Input/output error"},
     {"rename over .ANS fails otherwise", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kRename, EINVAL, "OUT.ANS");
      },
-     ErrorNumber::kIllegalFunctionCall, StepNumber::kWriteAnsFile, true, true},
+     ErrorNumber::kIllegalFunctionCall, StepNumber::kWriteAnsFile, true, true,
+     "zelkam: OUT.ANS: Invalid argument"},
+    {"medium gone while counting", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kRead, ENXIO, "QUOTES.TXT");
+     },
+     ErrorNumber::kDiskNotReady, StepNumber::kCountSeparators, false, false,
+     "zelkam: QUOTES.TXT: No such device or address"},
+    {"damaged file system under .ASC", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.FailNext(FileOp::kClose, EUCLEAN, "OUT.ASC");
+     },
+     ErrorNumber::kDiskMediaError, StepNumber::kWriteAscFile, true, false,
+     "zelkam: OUT.ASC: Structure needs cleaning"},
+    {"quote file rewritten at every count", "QUOTES.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       for (const int read : {1, 3, 5}) f.RewriteAtRead("QUOTES.TXT", read, kFourQuotes);
+     },
+     ErrorNumber::kPermissionDenied, StepNumber::kCountSeparators, false, false,
+     "zelkam: QUOTES.TXT: changed while it was being read (another program is writing it); run "
+     "again when the other program is done with it"},
 };
 
 class FailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -341,6 +414,13 @@ TEST_P(FailureTest, EndsOnTheErrorScreenWithItsNumbers) {
   EXPECT_EQ(fake.report.lines[0], "An ERROR has occurred at line " + NumberText(ToInt(c.step)) +
                                       ": check Zelkam documentation!");
   EXPECT_EQ(fake.report.lines[1], "Error number " + NumberText(ToInt(c.error)));
+  // After the screen: the summary, then what to do.
+  ASSERT_EQ(fake.report.notes.size(), 2u);
+  EXPECT_EQ(fake.report.notes[0],
+            "zelkam: error " + std::to_string(ToInt(c.error)) + " (" +
+                std::string(ErrorName(c.error)) + ") at line " + std::to_string(ToInt(c.step)) +
+                (c.tail.empty() ? "" : ": " + c.tail) + " (see zelkam --help)");
+  EXPECT_EQ(fake.report.notes[1], c.advice);
   if (c.state_advanced) {
     EXPECT_NE(fake.files.Get("zelkam.inf"), state_before);
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "core/failure.h"
 #include "linux/posix_file_errors.h"
@@ -28,31 +29,75 @@ ErrorNumber ErrorFor(FileOp op, int err, bool parent_exists, bool old_exists) {
   return ErrorNumber::kIllegalFunctionCall;
 }
 
+// Reads the file's bytes as they are at each read, so that a rewrite shows as it would on disk.
 class FakeInputFile final : public InputFile {
  public:
-  FakeInputFile(FakeFiles& files, std::string name, std::string bytes, std::uint64_t version)
-      : files_(files), name_(std::move(name)), bytes_(std::move(bytes)), version_(version) {}
+  FakeInputFile(FakeFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
   std::size_t Read(char* buffer, std::size_t size) override {
-    files_.RaiseIfFailing(FileOp::kRead, name_);
-    const std::size_t n = std::min({size, bytes_.size() - pos_, files_.read_chunk()});
-    std::copy_n(bytes_.data() + pos_, n, buffer);
+    files_.BeforeRead(name_);
+    const std::string* bytes = files_.Bytes(name_);
+    if (bytes == nullptr || pos_ >= bytes->size()) return 0;
+    const std::size_t n = std::min({size, bytes->size() - pos_, files_.read_chunk()});
+    std::copy_n(bytes->data() + pos_, n, buffer);
     pos_ += n;
     return n;
   }
   std::optional<FileStamp> Stamp() override {
-    return FileStamp{0, std::hash<std::string>{}(name_), bytes_.size(),
-                     static_cast<std::int64_t>(version_)};
+    const std::string* bytes = files_.Bytes(name_);
+    return FileStamp{0, std::hash<std::string>{}(name_), bytes == nullptr ? 0 : bytes->size(),
+                     static_cast<std::int64_t>(files_.Version(name_))};
   }
   void Seek(std::uint64_t offset) override {
     files_.RaiseIfFailing(FileOp::kRead, name_);
-    pos_ = std::min<std::size_t>(offset, bytes_.size());
+    pos_ = offset;
   }
 
  private:
   FakeFiles& files_;
   std::string name_;
+  std::size_t pos_ = 0;
+};
+
+// A pipe: no stamp, no seeking back, and the bytes read are gone.
+class FakePipe final : public InputFile {
+ public:
+  FakePipe(FakeFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    files_.RaiseIfFailing(FileOp::kRead, name_);
+    std::string& bytes = *files_.PipeBytes(name_);
+    const std::size_t n = std::min({size, bytes.size(), files_.read_chunk()});
+    std::copy_n(bytes.data(), n, buffer);
+    bytes.erase(0, n);
+    return n;
+  }
+  std::optional<FileStamp> Stamp() override { return std::nullopt; }
+  void Seek(std::uint64_t) override { RaiseFileError(ReadError(ESPIPE), ESPIPE, name_); }
+
+ private:
+  FakeFiles& files_;
+  std::string name_;
+};
+
+// One position for writing and reading, as a descriptor has.
+class FakeScratchFile final : public ScratchFile {
+ public:
+  void Write(std::string_view bytes) override {
+    bytes_.resize(std::max(bytes_.size(), pos_ + bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(pos_));
+    pos_ += bytes.size();
+  }
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (pos_ >= bytes_.size()) return 0;
+    const std::size_t n = std::min(size, bytes_.size() - pos_);
+    std::copy_n(bytes_.data() + pos_, n, buffer);
+    pos_ += n;
+    return n;
+  }
+  std::optional<FileStamp> Stamp() override { return std::nullopt; }
+  void Seek(std::uint64_t offset) override { pos_ = offset; }
+
+ private:
   std::string bytes_;
-  std::uint64_t version_;
   std::size_t pos_ = 0;
 };
 
@@ -125,7 +170,15 @@ void FakeFiles::RaiseIfFailing(FileOp op, const std::string& name) {
   }
   const Fault fault = *it;
   faults_.erase(it);
-  Raise(ErrorFor(fault.op, fault.err, fault.parent_exists, fault.old_exists));
+  const ErrorNumber error = ErrorFor(fault.op, fault.err, fault.parent_exists, fault.old_exists);
+  // The real layer's reasons, so that a test sees the lines a user would. The rename of a
+  // replaced display file is the file's own failure, without a new name to tell.
+  if (fault.op == FileOp::kRename && !rename_target_.empty()) {
+    const std::string target = std::exchange(rename_target_, {});
+    RaiseRenameError(fault.err, fault.old_exists, fault.parent_exists, name, target);
+  }
+  if (fault.op == FileOp::kLock) RaiseLockError(fault.err);
+  RaiseFileError(error, fault.err, name);
 }
 
 void FakeFiles::Commit(const std::string& name, std::string bytes) {
@@ -143,11 +196,15 @@ std::unique_ptr<InputFile> FakeFiles::OpenForReading(std::string_view name_view)
   const std::string name(name_view);
   if (name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
   RaiseIfFailing(FileOp::kOpenForReading, name);
-  if (directories_.count(name) != 0) Raise(OpenForReadingError(EISDIR, true));
-  const auto it = files_.find(name);
-  if (it == files_.end()) Raise(OpenForReadingError(ENOENT, true));
+  if (directories_.count(name) != 0)
+    RaiseFileError(OpenForReadingError(EISDIR, true), EISDIR, name);
+  if (pipes_.count(name) != 0) {
+    log_.push_back("open-read " + name);
+    return std::make_unique<FakePipe>(*this, name);
+  }
+  if (files_.count(name) == 0) RaiseFileError(OpenForReadingError(ENOENT, true), ENOENT, name);
   log_.push_back("open-read " + name);
-  return std::make_unique<FakeInputFile>(*this, name, it->second, versions_[name]);
+  return std::make_unique<FakeInputFile>(*this, name);
 }
 
 std::unique_ptr<OutputFile> FakeFiles::OpenForWriting(std::string_view name_view,
@@ -155,7 +212,8 @@ std::unique_ptr<OutputFile> FakeFiles::OpenForWriting(std::string_view name_view
   const std::string name(name_view);
   if (name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
   RaiseIfFailing(FileOp::kOpenForWriting, name);
-  if (directories_.count(name) != 0) Raise(OpenForWritingError(EISDIR, true));
+  if (directories_.count(name) != 0)
+    RaiseFileError(OpenForWritingError(EISDIR, true), EISDIR, name);
   log_.push_back((durability == Durability::kDurable ? "open-durable " : "open-write ") + name);
   // A durable file is created afresh at the open, as on the disk; an atomic one leaves the old
   // bytes in place until Close replaces them.
@@ -167,10 +225,12 @@ void FakeFiles::RenameFile(std::string_view old_view, std::string_view new_view)
   const std::string old_name(old_view);
   const std::string new_name(new_view);
   if (old_name.empty() || new_name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
+  rename_target_ = new_name;
   RaiseIfFailing(FileOp::kRename, old_name);
+  rename_target_.clear();
   const auto it = files_.find(old_name);
-  if (it == files_.end()) Raise(RenameError(ENOENT, false, true));
-  if (directories_.count(new_name) != 0) Raise(RenameError(EISDIR, true, true));
+  if (it == files_.end()) RaiseRenameError(ENOENT, false, true, old_name, new_name);
+  if (directories_.count(new_name) != 0) RaiseRenameError(EISDIR, true, true, old_name, new_name);
   log_.push_back("rename " + old_name + " " + new_name);
   std::string bytes = std::move(it->second);
   files_.erase(it);
@@ -178,9 +238,43 @@ void FakeFiles::RenameFile(std::string_view old_view, std::string_view new_view)
   ++versions_[new_name];
 }
 
+std::unique_ptr<ScratchFile> FakeFiles::CreateScratchFile() {
+  RaiseIfFailing(FileOp::kOpenForWriting, kScratchDirectory);
+  log_.push_back("scratch");
+  return std::make_unique<FakeScratchFile>();
+}
+
+void FakeFiles::RewriteAtRead(const std::string& name, int read, std::string bytes) {
+  rewrites_.push_back({name, read, std::move(bytes)});
+}
+
+void FakeFiles::BeforeRead(const std::string& name) {
+  RaiseIfFailing(FileOp::kRead, name);
+  for (auto it = rewrites_.begin(); it != rewrites_.end();) {
+    if (it->name == name && --it->reads_left == 0) {
+      Put(name, std::move(it->bytes));
+      it = rewrites_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+const std::string* FakeFiles::Bytes(const std::string& name) const {
+  const auto it = files_.find(name);
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+std::uint64_t FakeFiles::Version(const std::string& name) const {
+  const auto it = versions_.find(name);
+  return it == versions_.end() ? 0 : it->second;
+}
+
+std::string* FakeFiles::PipeBytes(const std::string& name) { return &pipes_.at(name); }
+
 bool FakeFiles::Exists(std::string_view name) {
   const std::string key(name);
-  return files_.count(key) != 0 || directories_.count(key) != 0;
+  return files_.count(key) != 0 || directories_.count(key) != 0 || pipes_.count(key) != 0;
 }
 
 std::unique_ptr<DirectoryLock> FakeFiles::LockCurrentDirectory() {

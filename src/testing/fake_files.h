@@ -24,6 +24,12 @@ class FakeFiles final : public Files {
     ++versions_[name];
   }
   void AddDirectory(const std::string& name) { directories_.insert(name); }
+  // A pipe (or FIFO) of that name: no stamp, and what one open reads is gone for the next.
+  void PutPipe(const std::string& name, std::string bytes) { pipes_[name] = std::move(bytes); }
+  // Just before the `read`-th read (from 1) of `name` from now on, the file is written over in
+  // place with `bytes`, as another program would: a reader that has it open reads on in the new
+  // bytes, and its stamp changes.
+  void RewriteAtRead(const std::string& name, int read, std::string bytes);
   std::optional<std::string> Get(const std::string& name) const;
   bool Has(const std::string& name) const { return files_.count(name) != 0; }
   std::set<std::string> Names() const;
@@ -41,13 +47,16 @@ class FakeFiles final : public Files {
   void SetReadChunk(std::size_t bytes) { read_chunk_ = bytes; }
 
   // What happened, in order: "open-read NAME", "open-write NAME", "close NAME",
-  // "rename OLD NEW", "lock", "unlock".
+  // "rename OLD NEW", "lock", "unlock", "scratch".
   const std::vector<std::string>& log() const { return log_; }
   int locks_held() const { return locks_held_; }
 
   std::unique_ptr<InputFile> OpenForReading(std::string_view name) override;
   std::unique_ptr<OutputFile> OpenForWriting(std::string_view name, Durability durability) override;
   void RenameFile(std::string_view old_name, std::string_view new_name) override;
+  // A scratch file in memory; FailNext(kOpenForWriting, err, kScratchDirectory) makes it fail.
+  std::unique_ptr<ScratchFile> CreateScratchFile() override;
+  static constexpr const char* kScratchDirectory = "/tmp";
   bool Exists(std::string_view name) override;
   std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;
 
@@ -56,6 +65,10 @@ class FakeFiles final : public Files {
   void Commit(const std::string& name, std::string bytes);
   void Unlock();
   void Remove(const std::string& name) { files_.erase(name); }
+  void BeforeRead(const std::string& name);  // faults and rewrites
+  const std::string* Bytes(const std::string& name) const;
+  std::uint64_t Version(const std::string& name) const;
+  std::string* PipeBytes(const std::string& name);
   std::size_t read_chunk() const { return read_chunk_; }
 
  private:
@@ -68,12 +81,21 @@ class FakeFiles final : public Files {
     bool old_exists = true;
   };
 
+  struct Rewrite {
+    std::string name;
+    int reads_left;
+    std::string bytes;
+  };
+
   std::map<std::string, std::string> files_;
+  std::map<std::string, std::string> pipes_;
+  std::vector<Rewrite> rewrites_;
   std::map<std::string, std::uint64_t> versions_;
   std::set<std::string> directories_;
   std::vector<Fault> faults_;
   std::vector<std::string> log_;
   std::size_t read_chunk_ = 1 << 20;
+  std::string rename_target_;  // the new name of the rename under way
   int locks_held_ = 0;
 };
 

@@ -97,8 +97,10 @@ class FakeSampleDevice final : public SampleDevice {
 class RecordingReport final : public ErrorReport {
  public:
   void Line(std::string_view text) override { lines.emplace_back(text); }
+  void Note(std::string_view text) override { notes.emplace_back(text); }
   void Fatal(std::string_view text) override { fatal.emplace_back(text); }
   std::vector<std::string> lines;
+  std::vector<std::string> notes;
   std::vector<std::string> fatal;
 };
 

@@ -59,6 +59,8 @@ class RecordingFiles final : public Files {
   }
   std::unique_ptr<OutputFile> OpenForWriting(std::string_view name, Durability durability) override;
   void RenameFile(std::string_view old_name, std::string_view new_name) override;
+  // The scratch file of a piped collection is never on the disk after the run: nothing to record.
+  std::unique_ptr<ScratchFile> CreateScratchFile() override { return files_.CreateScratchFile(); }
   bool Exists(std::string_view name) override { return files_.Exists(name); }
   std::unique_ptr<DirectoryLock> LockCurrentDirectory() override {
     return files_.LockCurrentDirectory();  // a lock changes nothing on the disk

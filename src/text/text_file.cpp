@@ -12,6 +12,20 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr char kBlank = ' ';
 constexpr char kComma = ',';
+constexpr std::string_view kNotWhole = "is not a whole number";
+constexpr std::size_t kShownFieldLength = 40;  // of a bad field quoted in a failure's reason
+
+// `line L is not a whole number ("x3")`: the field quoted, cut short when it is long.
+std::string FieldReason(std::int64_t line, std::string_view what, std::string_view field) {
+  std::string shown(field.substr(0, kShownFieldLength));
+  if (field.size() > kShownFieldLength) shown += "...";
+  return "line " + std::to_string(line) + " " + std::string(what) + " (\"" + shown + "\")";
+}
+
+std::string LongLineReason(std::int64_t line) {
+  return "line " + std::to_string(line) + " is longer than " + std::to_string(kMaxTextLength) +
+         " bytes";
+}
 
 }  // namespace
 
@@ -81,7 +95,7 @@ void TextReader::ReadLineInto(std::string& line, LineFacts* facts) {
     const char* stop = FindLineByte(begin, end);
     const std::size_t run = static_cast<std::size_t>(stop - begin);
     if (line.size() + run > kMaxTextLength && facts == nullptr) {
-      Raise(ErrorNumber::kIllegalFunctionCall);
+      Raise(ErrorNumber::kIllegalFunctionCall, LongLineReason(line_number_));
     }
     line.append(begin, std::min(run, kMaxTextLength - line.size()));
     length += run;
@@ -107,6 +121,7 @@ void TextReader::ReadLineInto(std::string& line, LineFacts* facts) {
       break;
     }
   }
+  if (ending != LineEnding::kEndOfData) ++line_number_;
   if (facts != nullptr) *facts = {ending, length, line_nuls_end - nuls_before_line_};
   nuls_before_line_ = line_nuls_end;
 }
@@ -118,30 +133,42 @@ std::int32_t TextReader::ReadInteger() {
   std::string field;
   for (int c = PeekByte(); c >= 0 && c != kBlank && c != kComma && c != kCr && c != kLf;
        c = PeekByte()) {
-    if (field.size() == kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
+    if (field.size() == kMaxTextLength) {
+      Raise(ErrorNumber::kIllegalFunctionCall, LongLineReason(line_number_));
+    }
     field += static_cast<char>(c);
     SkipByte();
   }
   while (PeekByte() == kBlank) SkipByte();
+  const std::int64_t field_line = line_number_;
   const int after = PeekByte();
-  if (after == kComma || after == kLf) {
+  if (after == kComma) {
     SkipByte();
+  } else if (after == kLf) {
+    SkipByte();
+    ++line_number_;
   } else if (after == kCr) {
     SkipByte();
     if (PeekByte() == kLf) SkipByte();
+    ++line_number_;
   }
 
   std::string_view digits = field;
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-    Raise(ErrorNumber::kTypeMismatch);
+    Raise(ErrorNumber::kTypeMismatch, FieldReason(field_line, kNotWhole, field));
   }
   // from_chars takes a "-" but not a "+".
   const char* first = field.data() + (field.front() == '+' ? 1 : 0);
   std::int32_t value = 0;
   const auto [ptr, ec] = std::from_chars(first, field.data() + field.size(), value);
-  if (ec == std::errc::result_out_of_range) Raise(ErrorNumber::kOverflow);
-  if (ec != std::errc() || ptr != field.data() + field.size()) Raise(ErrorNumber::kTypeMismatch);
+  if (ec == std::errc::result_out_of_range) {
+    Raise(ErrorNumber::kOverflow,
+          FieldReason(field_line, "holds a number outside -2147483648 to 2147483647", field));
+  }
+  if (ec != std::errc() || ptr != field.data() + field.size()) {
+    Raise(ErrorNumber::kTypeMismatch, FieldReason(field_line, kNotWhole, field));
+  }
   return value;
 }
 

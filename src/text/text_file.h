@@ -38,8 +38,8 @@ class TextReader {
   bool AtEnd();
 
   // Reads one line into `line` (its old content is replaced; its storage is reused).
-  // Raises 62 at the end of the data, 5 for a line longer than kMaxTextLength, and the
-  // errors of InputFile::Read.
+  // Raises 62 at the end of the data, 5 for a line longer than kMaxTextLength ("line 37 is
+  // longer than 32767 bytes"), and the errors of InputFile::Read.
   void ReadLine(std::string& line);
 
   // Reads one line as ReadLine does, and tells how: a line longer than kMaxTextLength does not
@@ -54,8 +54,13 @@ class TextReader {
   // Reads one numeric field: blanks before it are skipped; it runs up to a blank, comma, CR, LF
   // or the end; after it blanks are skipped and one comma, or one line end, is consumed.
   // Raises 62 at the end of the data, 13 for a field that is not an optionally signed decimal
-  // integer, 6 for one outside the 32-bit range, 5 for a field over kMaxTextLength bytes.
+  // integer, 6 for one outside the 32-bit range, 5 for a field over kMaxTextLength bytes; the
+  // reason names the line and quotes the field ("line 1 is not a whole number (\"x3\")").
   std::int32_t ReadInteger();
+
+  // The number of the line the next read starts in, counting from 1 (lines end as ReadLine
+  // ends them; from a reader started at an offset, counted from there).
+  std::int64_t line_number() const { return line_number_; }
 
  private:
   bool Fill();     // refills the buffer; false at the physical end
@@ -74,6 +79,7 @@ class TextReader {
   std::size_t after_marker_ = 0;
   std::uint64_t nuls_ = 0;              // NULs dropped so far
   std::uint64_t nuls_before_line_ = 0;  // nuls_ when the line being read began
+  std::int64_t line_number_ = 1;
 };
 
 class TextWriter {

@@ -67,7 +67,10 @@ TEST_F(EndToEnd, FailureShowsTheErrorLinesOnStandardErrorWithStatus1) {
             "An ERROR has occurred at line  500 : check Zelkam documentation!\n"
             "Error number  53 \n"
             "File Not Found Error: probably mistake in path or file name\n"
-            "Current Command Line: MISSING.TXT OUT\n");
+            "Current Command Line: MISSING.TXT OUT\n"
+            "zelkam: error 53 (File not found) at line 500: MISSING.TXT OUT (see zelkam --help)\n"
+            "zelkam: MISSING.TXT: No such file or directory; check the name and the directory "
+            "the run starts in\n");
   EXPECT_EQ(State(), " 3 \r\n 15 \r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "OUT.ASC"));
   EXPECT_LT(r.elapsed, 6s);  // the key ended the 7-second pause
@@ -81,7 +84,9 @@ TEST_F(EndToEnd, EmptyCommandLineSaysThereAreNoParameters) {
   EXPECT_EQ(r.err,
             "An ERROR has occurred at line  200 : check Zelkam documentation!\n"
             "Error number  5 \n"
-            "There are no command parameters specified!\n");
+            "There are no command parameters specified!\n"
+            "zelkam: error 5 (Illegal function call) at line 200 (see zelkam --help)\n"
+            "zelkam: no quote file was given; name one, as in 'zelkam QUOTES.TXT TODAY'\n");
   EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));
 }
 

@@ -81,6 +81,7 @@ TEST_F(Faults, FullDiskKeepsTheOldState) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("An ERROR has occurred at line  521 "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Error number  61 "), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\nzelkam: zelkam.tmp: No space left on device\n")) << r.err;
   EXPECT_EQ(ReadFile(work / "zelkam.inf"), " 3 \r\n 15 \r\n");
   EXPECT_FALSE(fs::exists(work / "zelkam.tmp"));
   EXPECT_FALSE(fs::exists(work / "OUT.ASC"));
@@ -95,6 +96,7 @@ TEST_F(Faults, ReadOnlyDirectoryChangesNothing) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("line  521 "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Error number  75 "), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.ends_with("\nzelkam: zelkam.tmp: Read-only file system\n")) << r.err;
   EXPECT_EQ(ReadFile(work / "zelkam.inf"), " 3 \r\n 15 \r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 2);
 }

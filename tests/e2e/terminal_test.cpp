@@ -133,7 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OnTerminalOfSize,
 TEST_F(OnTerminal, ErrorScreenAsAPersonSeesIt) {
   const Outcome r = RunZelkam(dir.path(), {"missing.txt", "out", "-"}, options);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "");  // on a terminal the screen is the report
+  // On a terminal the screen is the report; what stays after it is the summary and the advice.
+  EXPECT_EQ(r.err,
+            "zelkam: error 53 (File not found) at line 500: MISSING.TXT OUT - (see zelkam --help)\n"
+            "zelkam: MISSING.TXT: No such file or directory; check the name and the directory "
+            "the run starts in\n");
 
   ScreenEmulator screen;
   for (const auto& chunk : chunks) screen.Feed(chunk.second);

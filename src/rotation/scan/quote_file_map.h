@@ -2,7 +2,9 @@
 // from the start again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +21,23 @@ struct QuoteFileMap {
   std::int64_t stride = 1;
   std::vector<std::uint64_t> checkpoints;
   std::optional<FileStamp> stamp;  // the file these offsets belong to
+  // A collection that cannot be read twice (a pipe, a FIFO, a device: no stamp) is copied into
+  // a scratch file as it is counted; the offsets are then those of the copy, which the
+  // extraction reads instead of the collection.
+  std::shared_ptr<ScratchFile> copy;
+};
+
+// Reads through to a file that stays with its owner (the map's copy), for a reader that takes
+// its file by unique_ptr.
+class BorrowedInput final : public InputFile {
+ public:
+  explicit BorrowedInput(InputFile& file) : file_(file) {}
+  std::size_t Read(char* buffer, std::size_t size) override { return file_.Read(buffer, size); }
+  std::optional<FileStamp> Stamp() override { return file_.Stamp(); }
+  void Seek(std::uint64_t offset) override { file_.Seek(offset); }
+
+ private:
+  InputFile& file_;
 };
 
 }  // namespace zelkam

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "core/failure.h"
 #include "core/text_limit.h"
@@ -11,6 +13,7 @@
 #include "text/line_byte_search.h"
 #include "text/line_rules.h"
 #include "text/page_buffer.h"
+#include "text/text_file.h"
 
 namespace zelkam {
 namespace {
@@ -21,6 +24,19 @@ constexpr std::uint64_t kNone = UINT64_MAX;
 
 // A line of one byte other than NUL is a separator when that byte is the mark.
 static_assert(kLongestSeparator == 1);
+
+// MapQuoteFile puts the line's number in front once it knows it.
+[[noreturn]] void RaiseLineTooLong(std::uint64_t length) {
+  Raise(ErrorNumber::kIllegalFunctionCall, "is " + std::to_string(length) +
+                                               " bytes long; at most " +
+                                               std::to_string(kMaxTextLength) + " are allowed");
+}
+
+[[noreturn]] void RaiseTooManySeparators() {
+  Raise(ErrorNumber::kOverflow, "holds more than " +
+                                    std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                                    " separator lines");
+}
 
 struct BaselineMasks {
   static LineMasks Of(const char* p) { return LineMasksOf(p); }
@@ -140,7 +156,7 @@ void SeparatorScanner::AddToQuoteLength(std::uint64_t bytes) {
 }
 
 void SeparatorScanner::CountSeparator() {
-  if (map_.separators == std::numeric_limits<std::int32_t>::max()) Raise(ErrorNumber::kOverflow);
+  if (map_.separators == std::numeric_limits<std::int32_t>::max()) RaiseTooManySeparators();
   ++map_.separators;
   if (map_.separators % map_.stride == 0) checkpoint_pending_ = true;
   quote_length_ = kLineEndLength;  // the line end the passed-over separator leaves
@@ -149,7 +165,7 @@ void SeparatorScanner::CountSeparator() {
 void SeparatorScanner::EndLine(std::uint64_t end, const char* data) {
   CatchUp();
   const std::uint64_t length = end - line_start_ - line_nuls_;
-  if (length > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
+  if (length > kMaxTextLength) RaiseLineTooLong(length);
   if (length == 0 || (length == kLongestSeparator && OnlyByteOfLine(end, data) == kSeparatorMark)) {
     CountSeparator();
   } else {
@@ -208,22 +224,87 @@ void SeparatorScanner::Finish() {
   CatchUp();
 }
 
-QuoteFileMap MapQuoteFile(Files& files, std::string_view name) {
+namespace {
+
+constexpr int kReadAttempts = 3;  // of a collection that another program keeps rewriting
+
+// The number of the first line of `file`, read from its start, that is over the text limit, or
+// 0 when there is none (any more). Only a failed run asks, so it may read slowly.
+std::int64_t FirstLongLine(std::unique_ptr<InputFile> file) {
+  TextReader reader(std::move(file));
+  std::string line;
+  try {
+    while (!reader.AtEnd()) reader.ReadLine(line);
+  } catch (const Failure& failure) {
+    if (failure.error() == ErrorNumber::kIllegalFunctionCall) return reader.line_number();
+  }
+  return 0;
+}
+
+// The scanner's failure of a line over the limit, with the number of the line in front.
+[[noreturn]] void RaiseLongLine(Files& files, std::string_view name, const QuoteFileMap& map,
+                                const Failure& failure) {
+  std::int64_t line = 0;
+  try {
+    if (map.copy) {
+      map.copy->Seek(0);
+      line = FirstLongLine(std::make_unique<BorrowedInput>(*map.copy));
+    } else {
+      line = FirstLongLine(files.OpenForReading(name));
+    }
+  } catch (const Failure&) {
+    // Not readable again: the reason goes without the line's number.
+  }
+  Raise(ErrorNumber::kIllegalFunctionCall,
+        (line != 0 ? "line " + std::to_string(line) + " " : std::string("a line ")) +
+            failure.reason(),
+        std::string(name));
+}
+
+// One counting pass; nullopt when the file changed while it was read.
+std::optional<QuoteFileMap> CountOnce(Files& files, std::string_view name) {
   std::unique_ptr<InputFile> file = files.OpenForReading(name);
   SeparatorScanner scanner;
-  scanner.map().stamp = file->Stamp();
+  QuoteFileMap& map = scanner.map();
+  map.stamp = file->Stamp();
+  if (!map.stamp) map.copy = files.CreateScratchFile();
   // A small file needs no more than its size (and one byte to see its end in the same read).
-  const std::uint64_t size = scanner.map().stamp ? scanner.map().stamp->size + 1 : UINT64_MAX;
+  const std::uint64_t size = map.stamp ? map.stamp->size + 1 : UINT64_MAX;
   PageBuffer buffer(std::min<std::uint64_t>(size, SeparatorScanner::kReadSize));
-  for (;;) {
-    const std::size_t n = file->Read(buffer.data(), buffer.size());
-    if (n == 0) {
-      scanner.Finish();
-      break;
+  try {
+    for (;;) {
+      const std::size_t n = file->Read(buffer.data(), buffer.size());
+      if (n == 0) {
+        scanner.Finish();
+        break;
+      }
+      if (map.copy) map.copy->Write(std::string_view(buffer.data(), n));
+      if (!scanner.Feed(buffer.data(), n)) break;
     }
-    if (!scanner.Feed(buffer.data(), n)) break;
+  } catch (Failure& failure) {
+    // The file layer names its files; a failure without a name is the scanner's own.
+    if (failure.error() == ErrorNumber::kIllegalFunctionCall && failure.file().empty()) {
+      RaiseLongLine(files, name, map, failure);
+    }
+    failure.NameFileIfUnnamed(name);
+    throw;
   }
-  return std::move(scanner.map());
+  if (map.stamp && file->Stamp() != map.stamp) return std::nullopt;
+  return std::move(map);
+}
+
+}  // namespace
+
+void RaiseCollectionChanged(std::string_view name) {
+  Raise(ErrorNumber::kPermissionDenied,
+        "changed while it was being read (another program is writing it)", std::string(name));
+}
+
+QuoteFileMap MapQuoteFile(Files& files, std::string_view name) {
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+    if (std::optional<QuoteFileMap> map = CountOnce(files, name)) return std::move(*map);
+  }
+  RaiseCollectionChanged(name);
 }
 
 }  // namespace zelkam

@@ -1,0 +1,80 @@
+#include "linux/posix_scratch_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "linux/posix_file_errors.h"
+#include "linux/posix_io.h"
+
+namespace zelkam {
+namespace {
+
+constexpr mode_t kScratchMode = 0600;  // only this user: it holds a copy of the collection
+constexpr const char* kDefaultTemporaryDirectory = "/tmp";
+constexpr const char* kScratchPattern = "/zelkam-XXXXXX";  // mkostemp fills in the X's
+
+class PosixScratchFile final : public ScratchFile {
+ public:
+  PosixScratchFile(int fd, std::string directory) : fd_(fd), directory_(std::move(directory)) {}
+  PosixScratchFile(const PosixScratchFile&) = delete;
+  PosixScratchFile& operator=(const PosixScratchFile&) = delete;
+  ~PosixScratchFile() override { ::close(fd_); }
+
+  void Write(std::string_view bytes) override {
+    if (const int err = WriteAll(fd_, bytes); err != 0) {
+      RaiseFileError(WriteError(err), err, directory_);
+    }
+  }
+  std::size_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) RaiseFileError(ReadError(errno), errno, directory_);
+    }
+  }
+  // Nobody else can reach the file, so it never changes under the reader.
+  std::optional<FileStamp> Stamp() override { return std::nullopt; }
+  void Seek(std::uint64_t offset) override {
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      RaiseFileError(ReadError(errno), errno, directory_);
+    }
+  }
+
+ private:
+  int fd_;
+  std::string directory_;  // named in the report of a failure
+};
+
+// The file systems without O_TMPFILE answer one of these.
+bool LacksUnnamedFiles(int err) { return err == EOPNOTSUPP || err == EISDIR || err == EINVAL; }
+
+}  // namespace
+
+std::string TemporaryDirectory() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : kDefaultTemporaryDirectory;
+}
+
+std::unique_ptr<ScratchFile> CreateScratchFileIn(const std::string& directory) {
+  int fd;
+  do {
+    fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, kScratchMode);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && LacksUnnamedFiles(errno)) {
+    std::string path = directory + kScratchPattern;
+    fd = ::mkostemp(path.data(), O_CLOEXEC);  // made with mode 0600
+    if (fd >= 0) ::unlink(path.c_str());
+  }
+  if (fd < 0) {
+    struct stat st;
+    const bool exists = ::stat(directory.c_str(), &st) == 0;
+    RaiseFileError(OpenForWritingError(errno, exists), errno, directory);
+  }
+  return std::make_unique<PosixScratchFile>(fd, directory);
+}
+
+}  // namespace zelkam
