@@ -96,6 +96,42 @@ TEST_F(DrawnErrorScreenTest, DrawsOverTheScreenInItsCurrentColours) {
   EXPECT_TRUE(keyboard.colours_ok_);
 }
 
+// Records the order of what is reported, and whether the screen was clear at each note.
+class OrderReport final : public ErrorReport {
+ public:
+  explicit OrderReport(Console& console) : console_(console) {}
+  void Line(std::string_view text) override { events.push_back("line " + std::string(text)); }
+  void Note(std::string_view text) override {
+    const bool clear = console_.RowText(12) == std::string(80, ' ');
+    events.push_back((clear ? "note on a clear screen " : "note ") + std::string(text));
+  }
+  void Fatal(std::string_view) override {}
+  std::vector<std::string> events;
+
+ private:
+  Console& console_;
+};
+
+TEST(ErrorScreen, TheSummaryAndTheAdviceFollowOnceTheScreenHasCleared) {
+  testing::FakePlatform f;
+  OrderReport report(f.console);
+  Platform platform{f.files, f.console, f.keyboard, f.clock, f.tones, report};
+  zelkam::Run r(platform);
+  r.command_text = "QUOTES.TXT TODAY";
+  ShowErrorScreen(r, Failure(ErrorNumber::kDiskFull, "No space left on device", "TODAY.ASC"),
+                  StepNumber::kWriteAscFile);
+  const std::vector<std::string> expected{
+      "line An ERROR has occurred at line  110 : check Zelkam documentation!",
+      "line Error number  61 ",
+      "line Contact Zelkam Author!",
+      "line Current Command Line: QUOTES.TXT TODAY",
+      "note on a clear screen zelkam: error 61 (Disk full) at line 110: QUOTES.TXT TODAY (see "
+      "zelkam --help)",
+      "note on a clear screen zelkam: TODAY.ASC: No space left on device",
+  };
+  EXPECT_EQ(report.events, expected);
+}
+
 TEST(ErrorScreen, AKeyEndsThePauseEarly) {
   testing::FakePlatform f;
   zelkam::Run r(f.platform);
