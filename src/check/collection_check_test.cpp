@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/exit_status.h"
@@ -196,6 +197,23 @@ TEST(Check, ACollectionThatCannotBeReadIsReportedOnStandardError) {
   EXPECT_EQ(outcome.report, "");
   EXPECT_EQ(outcome.error, "zelkam: quotes.txt: File not found (error 53)\n");
   EXPECT_EQ(outcome.status, kExitProblems);
+}
+
+// Thousands of alike lines are told by the first hundred and a count.
+TEST(Check, ManyLinesOfTheOtherCharacterSetAreListedUpToAHundred) {
+  std::string collection;
+  for (int i = 0; i < 103; ++i) collection += "Caf\xC3\xA9\r\n!\r\n";
+  for (int i = 0; i < 102; ++i) collection += "Caf\x82\r\n!\r\n";
+  FakeFiles files;
+  files.Put("Q.TXT", collection);
+  const std::string report = CheckCollection(files, "Q.TXT", "Q.TXT", std::nullopt).report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1 + 100 + 1);
+  EXPECT_TRUE(report.starts_with("Q.TXT: 205 quotes, UTF-8 and CP437 mixed;")) << report;
+  EXPECT_TRUE(
+      report.ends_with("Q.TXT:405: not UTF-8, unlike the UTF-8 lines (103 lines, the first "
+                       "at line 1): --encoding reads its quote as CP437\n"
+                       "Q.TXT:405: 2 more lines like this one follow, not listed\n"))
+      << report;
 }
 
 // The report names the file as given, and the summary follows the state file.

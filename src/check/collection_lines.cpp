@@ -53,6 +53,17 @@ bool HasHighByte(std::string_view line) {
                      [](char c) { return static_cast<unsigned char>(c) >= kFirstHighByte; });
 }
 
+// Lines of one kind: how many, and the numbers of the first of them.
+struct LinesOfAKind {
+  static constexpr std::size_t kListed = 100;  // a report of thousands of alike lines helps nobody
+  std::uint64_t count = 0;
+  std::vector<std::uint64_t> first;
+
+  void Add(std::uint64_t line) {
+    if (count++ < kListed) first.push_back(line);
+  }
+};
+
 // Collects the findings over one pass. Invariants between lines: `line_` is the number of the
 // last line read; `quote_lines_` counts the lines since the last separator (or the start).
 class LinePass {
@@ -73,15 +84,15 @@ class LinePass {
   CollectionLines result_;
   std::uint64_t line_ = 0;
   std::uint64_t quote_lines_ = 0;
-  std::array<std::vector<std::uint64_t>, 3> ending_lines_;  // by LineEnding, the last excluded
-  std::vector<std::uint64_t> utf8_lines_, cp437_lines_;     // lines with bytes above 127
+  std::array<LinesOfAKind, 3> endings_;  // by LineEnding; the end of the data is none
+  LinesOfAKind utf8_, cp437_;            // lines with bytes above 127
   std::uint64_t fortune_lines_ = 0, first_fortune_line_ = 0;
 };
 
 void LinePass::OnLine(std::string_view line, const LineFacts& facts) {
   ++line_;
   if (facts.ending != LineEnding::kEndOfData) {
-    ending_lines_[static_cast<std::size_t>(facts.ending)].push_back(line_);
+    endings_[static_cast<std::size_t>(facts.ending)].Add(line_);
   }
   if (facts.length > kMaxTextLength) {
     Note(line_, "line of " + std::to_string(facts.length) + " bytes, over the limit of " +
@@ -117,7 +128,7 @@ void LinePass::NoteByteOrderMark(std::string_view line) {
 
 void LinePass::NoteEncoding(std::string_view line) {
   if (!HasHighByte(line)) return;
-  (IsUtf8(line) ? utf8_lines_ : cp437_lines_).push_back(line_);
+  (IsUtf8(line) ? utf8_ : cp437_).Add(line_);
 }
 
 CollectionLines LinePass::Finish(bool hidden_after_marker, LineEnding last_ending) {
@@ -143,37 +154,42 @@ CollectionLines LinePass::Finish(bool hidden_after_marker, LineEnding last_endin
 
 // Each line end that is not the commonest is noted once, at its first line.
 void LinePass::NoteMixedEndings() {
-  const auto commonest =
-      std::max_element(ending_lines_.begin(), ending_lines_.end(),
-                       [](const auto& a, const auto& b) { return a.size() < b.size(); });
-  const auto common_ending = static_cast<LineEnding>(commonest - ending_lines_.begin());
-  for (std::size_t e = 0; e < ending_lines_.size(); ++e) {
-    if (ending_lines_[e].empty() || &ending_lines_[e] == &*commonest) continue;
-    Note(ending_lines_[e].front(),
-         "mixed line ends: " + Count(ending_lines_[e].size(), "line ends", "lines end") + " with " +
+  const auto commonest = std::max_element(
+      endings_.begin(), endings_.end(),
+      [](const LinesOfAKind& a, const LinesOfAKind& b) { return a.count < b.count; });
+  const auto common_ending = static_cast<LineEnding>(commonest - endings_.begin());
+  for (std::size_t e = 0; e < endings_.size(); ++e) {
+    if (endings_[e].count == 0 || &endings_[e] == &*commonest) continue;
+    Note(endings_[e].first.front(),
+         "mixed line ends: " + Count(endings_[e].count, "line ends", "lines end") + " with " +
              std::string(EndingName(static_cast<LineEnding>(e))) + " (the first here), " +
-             std::to_string(commonest->size()) + " with " + std::string(EndingName(common_ending)));
+             std::to_string(commonest->count) + " with " + std::string(EndingName(common_ending)));
   }
 }
 
-// The lines of the smaller character set are each noted; UTF-8 wins a tie.
+// The lines of the smaller character set are each noted, up to LinesOfAKind::kListed of them;
+// UTF-8 wins a tie.
 void LinePass::NoteMixedEncodings() {
-  if (utf8_lines_.empty() && cp437_lines_.empty()) return;
-  if (cp437_lines_.empty() || utf8_lines_.empty()) {
-    result_.encoding = cp437_lines_.empty() ? LinesEncoding::kUtf8 : LinesEncoding::kCp437;
+  if (utf8_.count == 0 && cp437_.count == 0) return;
+  if (cp437_.count == 0 || utf8_.count == 0) {
+    result_.encoding = cp437_.count == 0 ? LinesEncoding::kUtf8 : LinesEncoding::kCp437;
     return;
   }
   result_.encoding = LinesEncoding::kMixed;
-  const bool utf8_wins = utf8_lines_.size() >= cp437_lines_.size();
-  const std::vector<std::uint64_t>& odd = utf8_wins ? cp437_lines_ : utf8_lines_;
-  const std::vector<std::uint64_t>& usual = utf8_wins ? utf8_lines_ : cp437_lines_;
-  const std::string others = " (" + Count(usual.size(), "line", "lines") + ", the first at line " +
-                             std::to_string(usual.front()) + ")";
-  for (const std::uint64_t line : odd) {
+  const bool utf8_wins = utf8_.count >= cp437_.count;
+  const LinesOfAKind& odd = utf8_wins ? cp437_ : utf8_;
+  const LinesOfAKind& usual = utf8_wins ? utf8_ : cp437_;
+  const std::string others = " (" + Count(usual.count, "line", "lines") + ", the first at line " +
+                             std::to_string(usual.first.front()) + ")";
+  for (const std::uint64_t line : odd.first) {
     Note(line, utf8_wins ? "not UTF-8, unlike the UTF-8 lines" + others +
                                ": --encoding reads its quote as CP437"
                          : "UTF-8 among CP437 lines" + others +
                                ": --encoding reads its quote as UTF-8 only if all of it is");
+  }
+  if (odd.count > odd.first.size()) {
+    Note(odd.first.back(), std::to_string(odd.count - odd.first.size()) +
+                               " more lines like this one follow, not listed");
   }
 }
 
