@@ -22,7 +22,7 @@ struct termios saved_termios;               // the terminal as the pause found i
 volatile sig_atomic_t key_watch_fd = -1;    // >= 0 during a pause
 volatile sig_atomic_t watch_applied = 0;    // 1 while the terminal is in the pause's mode
 volatile sig_atomic_t screen_fd = -1;       // >= 0 once the screen was drawn on
-volatile sig_atomic_t times_continued = 0;  // SIGCONTs received
+volatile sig_atomic_t times_continued = 0;  // SIGCONTs received, and stops ended
 std::atomic<std::int64_t> stopped_nanoseconds{0};
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "used in a signal handler");
 
@@ -144,7 +144,10 @@ void OnStop(int) {
   const struct sigaction again = StopAction();
   ::sigaction(SIGTSTP, &again, nullptr);
   stopped_nanoseconds += MonotonicNanoseconds() - stopped_at;
-  ResumeKeyWatch();  // also where no stop happened (an orphaned process group is not stopped)
+  // Also where no stop happened (the kernel does not stop an orphaned process group): the
+  // pause's mode again, and the screen, whose colours were reset, drawn again.
+  ResumeKeyWatch();
+  times_continued = times_continued + 1;
   errno = saved_errno;
 }
 

@@ -29,8 +29,8 @@ void LeaveKeyWatch();
 // terminal's own.
 void NoteScreenInUse(int fd);
 
-// How often the program was continued after a stop (SIGCONT), so that the screen can be drawn
-// again after the shell used the terminal.
+// How often the program was continued after a stop (SIGCONT, or the end of a SIGTSTP that did
+// not stop it), so that the screen can be drawn again after the shell used the terminal.
 int TimesContinued();
 // The time spent stopped by SIGTSTP so far, in nanoseconds of the monotonic clock.
 std::int64_t NanosecondsStopped();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,8 +34,10 @@ TEST(TerminalSignals, AFaultRestoresTheTerminalThenReachesThePreviousAction) {
     ::signal(SIGSEGV, PreviousHandler);
     InstallTerminalSignalHandlers();
     if (slave < 0 || !EnterKeyWatch(slave)) ::_exit(1);
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;  // the fault
+    // A page that may not be touched (not a null pointer, which a sanitizer would catch first).
+    void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) ::_exit(3);
+    *static_cast<volatile int*>(page) = 1;  // the fault
     ::_exit(2);
   }
   int status = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "console/cp437.h"
+
 namespace zelkam::e2e {
 namespace {
 
@@ -19,6 +21,12 @@ std::vector<int> Numbers(const std::string& params) {
 }
 
 }  // namespace
+
+std::string Utf8Glyphs(const std::string& cp437) {
+  std::string out;
+  for (const char c : cp437) AppendGlyph(out, static_cast<unsigned char>(c), GlyphEncoding::kUtf8);
+  return out;
+}
 
 ScreenEmulator::ScreenEmulator(int rows, int columns)
     : rows_(rows), columns_(columns), cells_(rows, std::vector<ScreenCell>(columns)) {}

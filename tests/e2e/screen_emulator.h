@@ -13,6 +13,9 @@ struct ScreenCell {
   int background = 0;
 };
 
+// How a UTF-8 terminal shows CP437 bytes: each as its glyph in UTF-8.
+std::string Utf8Glyphs(const std::string& cp437);
+
 class ScreenEmulator {
  public:
   static constexpr int kRows = 25;

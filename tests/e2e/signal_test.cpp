@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "harness.h"
 #include "screen_emulator.h"
 #include "screens/banner.h"
@@ -82,12 +81,6 @@ INSTANTIATE_TEST_SUITE_P(Each, CrashSignals,
                          ::testing::Values(SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (const char c : cp437) AppendGlyph(out, static_cast<unsigned char>(c), GlyphEncoding::kUtf8);
-  return out;
-}
-
 // Ctrl-Z in the pause, then `fg` 1.5 s later: the terminal was the shell's while stopped, and
 // the pause goes on afterwards with the time it had left, on a screen drawn whole again.
 class StopAndContinue : public Signals, public ::testing::WithParamInterface<bool> {};
@@ -126,7 +119,7 @@ TEST_P(StopAndContinue, ThePauseGoesOnWhereItStopped) {
     screen.Feed(bytes);
   }
   const auto& logo = LogoRows();
-  for (int i = 0; i < kLogoRows; ++i) EXPECT_EQ(screen.RowText(4 + i), Utf8(logo[i])) << i;
+  for (int i = 0; i < kLogoRows; ++i) EXPECT_EQ(screen.RowText(4 + i), Utf8Glyphs(logo[i])) << i;
   for (int row = 11; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), std::string(80, ' '));
   EXPECT_EQ(screen.CursorRow(), 11);
 }

@@ -156,7 +156,7 @@ TEST(SystemCalls, TheRecordingLayerIssuesWhatTheRealOneDoes) {
     const std::vector<std::string> traced = TracedRun(dir.path(), run);
     EXPECT_EQ(WithTemporariesNamed(RecordedRun(fake, run)), WithTemporariesNamed(traced));
     EXPECT_GE(traced.size(), 2u);  // the trace saw the run
-      for (auto& t : traced) printf("%s\n", t.c_str());
+    for (auto& t : traced) printf("%s\n", t.c_str());
   }
   // Both sides end alike.
   for (const char* name : {"zelkam.inf", "TODAY.ASC", "TODAY.ANS"}) {

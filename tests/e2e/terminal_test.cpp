@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "core/version.h"
 #include "harness.h"
 #include "screen_emulator.h"
@@ -18,12 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Chunks = std::vector<std::pair<double, std::string>>;
-
-std::string Utf8(const std::string& cp437) {
-  std::string out;
-  for (const char c : cp437) AppendGlyph(out, static_cast<unsigned char>(c), GlyphEncoding::kUtf8);
-  return out;
-}
 
 // Feeds the chunks, and keeps the screen as it stood before the first quiet spell of at least
 // `gap` seconds (the banner's hold, the sweep and the pause).
@@ -64,7 +57,7 @@ TEST_P(OnTerminalInLocale, BannerThenCompletionAsAPersonSeesThem) {
   const auto& logo = LogoRows();
   const int colours[] = {11, 10, 12, 13, 14, 14};
   for (int i = 0; i < kLogoRows; ++i) {
-    EXPECT_EQ(banner.RowText(4 + i), Utf8(logo[i])) << "logo row " << i + 1;
+    EXPECT_EQ(banner.RowText(4 + i), Utf8Glyphs(logo[i])) << "logo row " << i + 1;
     EXPECT_EQ(banner.Cell(4 + i, 3).foreground, colours[i]) << "logo row " << i + 1;
     EXPECT_EQ(banner.Cell(4 + i, 3).background, 0);
   }
@@ -107,7 +100,7 @@ TEST_P(OnTerminalOfSize, ShowsWhatFitsAtTheTopLeft) {
   for (int row = 1; row <= rows; ++row) {
     const bool logo_row = row >= 4 && row < 4 + kLogoRows;
     const std::string line = logo_row ? logo[row - 4].substr(0, shown) : std::string(shown, ' ');
-    EXPECT_EQ(banner.RowText(row), Utf8(line) + beyond) << "row " << row;
+    EXPECT_EQ(banner.RowText(row), Utf8Glyphs(line) + beyond) << "row " << row;
   }
 
   ScreenEmulator end(rows, columns);
