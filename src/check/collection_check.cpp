@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "check/collection_copy.h"
 #include "check/collection_lines.h"
 #include "core/error_number.h"
 #include "core/exit_status.h"
@@ -13,12 +15,17 @@
 #include "rotation/quote_extraction.h"
 #include "rotation/scan/separator_scan.h"
 #include "rotation/state_file.h"
+#include "text/shown_text.h"
 
 namespace zelkam {
 namespace {
 
-std::string ErrorText(ErrorNumber error) {
-  return std::string(ErrorName(error)) + " (error " + std::to_string(ToInt(error)) + ")";
+// "File not found (error 53)", and the reason in words when there is one.
+std::string ErrorText(const Failure& failure) {
+  std::string text = std::string(ErrorName(failure.error())) + " (error " +
+                     std::to_string(ToInt(failure.error())) + ")";
+  if (!failure.reason().empty()) text += ": " + ShownText(failure.reason());
+  return text;
 }
 
 std::string_view EncodingName(LinesEncoding encoding) {
@@ -96,7 +103,7 @@ StateOutcome CheckState(Files& files, const Collection& c) {
     stored = ReadStoredIndex(files);
   } catch (const Failure& failure) {
     if (failure.error() != ErrorNumber::kFileNotFound || files.Exists(kStateFileName)) {
-      return {std::nullopt, "unreadable: " + ErrorText(failure.error()) +
+      return {std::nullopt, "unreadable: " + ErrorText(failure) +
                                 ": every run fails at line 521 until it is mended or removed"};
     }
   }
@@ -128,10 +135,12 @@ std::string NextRunText(const Collection& c, const StateOutcome& state) {
 CheckOutcome CheckCollection(Files& files, std::string_view shown_name, std::string_view name,
                              std::optional<Charset> encoding) {
   Collection c;
+  std::unique_ptr<CollectionCopy> copy;
   try {
-    c.lines = ReadCollectionLines(files, name);
+    copy = std::make_unique<CollectionCopy>(files, name);
+    c.lines = ReadCollectionLines(*copy, name);
     try {
-      c.map = MapQuoteFile(files, name);
+      c.map = MapQuoteFile(*copy, name);
     } catch (const Failure& failure) {
       if (failure.error() != ErrorNumber::kIllegalFunctionCall) throw;  // else a line too long
     }
@@ -141,13 +150,12 @@ CheckOutcome CheckCollection(Files& files, std::string_view shown_name, std::str
               "zelkam: " + std::string(shown_name) + ": changed while it was checked\n",
               kExitProblems};
     }
-    NoteLongQuotes(files, name, encoding, c);
+    NoteLongQuotes(*copy, name, encoding, c);
   } catch (const Failure& failure) {
-    return {{},
-            "zelkam: " + std::string(shown_name) + ": " + ErrorText(failure.error()) + "\n",
-            kExitProblems};
+    return {
+        {}, "zelkam: " + std::string(shown_name) + ": " + ErrorText(failure) + "\n", kExitProblems};
   }
-  const StateOutcome state = CheckState(files, c);
+  const StateOutcome state = CheckState(*copy, c);
 
   const std::string file(shown_name);
   std::string report =

@@ -143,18 +143,18 @@ const CheckCase kCases[] = {
      "Q.TXT:1: no lines: every run writes a quote without text\n"},
     {"state file unreadable",
      "A\r\n!\r\n",
-     "x\r\n",
+     "\x1b[2J\r\n",
      {},
      "1 quote, ASCII; the next run fails at line 521\n"
-     "zelkam.inf:1: unreadable: Type mismatch (error 13): every run fails at line 521 until it is "
-     "mended or removed\n"},
+     "zelkam.inf:1: unreadable: Type mismatch (error 13): line 1 is not a whole number "
+     "(\"\\x1B[2J\"): every run fails at line 521 until it is mended or removed\n"},
     {"state file with one number",
      "A\r\n!\r\n",
      " 1 \r\n",
      {},
      "1 quote, ASCII; the next run fails at line 521\n"
-     "zelkam.inf:1: unreadable: Input past end of file (error 62): every run fails at line 521 "
-     "until it is mended or removed\n"},
+     "zelkam.inf:1: unreadable: Input past end of file (error 62): holds one number where two are "
+     "needed: every run fails at line 521 until it is mended or removed\n"},
     {"state file past the end",
      "A\r\n!\r\nB\r\n!\r\n",
      " 7 \r\n 9 \r\n",
@@ -173,19 +173,28 @@ const CheckCase kCases[] = {
 
 class CheckTable : public ::testing::TestWithParam<CheckCase> {};
 
+// The same report from a pipe, which is read once.
 TEST_P(CheckTable, ReportsEachProblemAtItsLine) {
   const CheckCase& c = GetParam();
-  FakeFiles files;
-  files.Put("Q.TXT", c.collection);
-  if (c.state.has_value()) files.Put("zelkam.inf", *c.state);
-  const CheckOutcome outcome = CheckCollection(files, "Q.TXT", "Q.TXT", c.encoding);
-  EXPECT_EQ(outcome.report, "Q.TXT: " + c.report);
-  EXPECT_EQ(outcome.error, "");
-  const bool problems = c.report.find("\nQ.TXT:") != std::string::npos ||
-                        c.report.find("\nzelkam.inf:") != std::string::npos;
-  EXPECT_EQ(outcome.status, problems ? kExitProblems : kExitCompleted);
-  // Nothing is written, renamed or locked.
-  for (const std::string& step : files.log()) EXPECT_TRUE(step.starts_with("open-read ")) << step;
+  for (const bool pipe : {false, true}) {
+    FakeFiles files;
+    pipe ? files.PutPipe("Q.TXT", c.collection) : files.Put("Q.TXT", c.collection);
+    if (c.state.has_value()) files.Put("zelkam.inf", *c.state);
+    const CheckOutcome outcome = CheckCollection(files, "Q.TXT", "Q.TXT", c.encoding);
+    EXPECT_EQ(outcome.report, "Q.TXT: " + c.report) << (pipe ? "a pipe" : "a file");
+    EXPECT_EQ(outcome.error, "");
+    const bool problems = c.report.find("\nQ.TXT:") != std::string::npos ||
+                          c.report.find("\nzelkam.inf:") != std::string::npos;
+    EXPECT_EQ(outcome.status, problems ? kExitProblems : kExitCompleted);
+    // Nothing is written, renamed or locked; a pipe is copied into scratch files, which have
+    // no name.
+    for (const std::string& step : files.log()) {
+      EXPECT_TRUE(step.starts_with("open-read ") || (pipe && step == "scratch")) << step;
+    }
+    if (pipe) {
+      EXPECT_EQ(std::count(files.log().begin(), files.log().end(), "open-read Q.TXT"), 1);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckTable, ::testing::ValuesIn(kCases),
@@ -195,7 +204,8 @@ TEST(Check, ACollectionThatCannotBeReadIsReportedOnStandardError) {
   FakeFiles files;
   const CheckOutcome outcome = CheckCollection(files, "quotes.txt", "QUOTES.TXT", std::nullopt);
   EXPECT_EQ(outcome.report, "");
-  EXPECT_EQ(outcome.error, "zelkam: quotes.txt: File not found (error 53)\n");
+  EXPECT_EQ(outcome.error,
+            "zelkam: quotes.txt: File not found (error 53): No such file or directory\n");
   EXPECT_EQ(outcome.status, kExitProblems);
 }
 

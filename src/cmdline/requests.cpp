@@ -1,9 +1,7 @@
 #include "cmdline/requests.h"
 
-#include <cstdio>
-
-#include "core/ascii.h"
 #include "core/version.h"
+#include "text/shown_text.h"
 
 namespace zelkam {
 namespace {
@@ -12,21 +10,6 @@ constexpr std::string_view kShortHelp = "-h";
 constexpr std::string_view kEncoding = "encoding";
 constexpr std::string_view kCheck = "check";
 constexpr std::string_view kTryHelp = "Try 'zelkam --help' for more information.\n";
-
-// The argument as a message quotes it: control bytes as \xNN.
-std::string Shown(std::string_view argument) {
-  std::string text;
-  for (const char c : argument) {
-    if (IsControlByte(static_cast<unsigned char>(c))) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-      text += escaped;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
 
 bool HasUnknownEncoding(const OptionScan& scan) {
   const std::optional<std::string_view> name = scan.ValueOf(kEncoding);
@@ -47,7 +30,7 @@ Request RequestOf(const OptionScan& scan) {
 }
 
 std::string UsageErrorText(std::string_view unknown) {
-  return "zelkam: unknown option '" + Shown(unknown) + "'\n" + std::string(kTryHelp);
+  return "zelkam: unknown option '" + ShownText(unknown) + "'\n" + std::string(kTryHelp);
 }
 
 std::string UsageErrorOf(const OptionScan& scan) {
@@ -55,8 +38,8 @@ std::string UsageErrorOf(const OptionScan& scan) {
   if (!HasUnknownEncoding(scan)) {
     return "zelkam: --check takes one QUOTEFILE\n" + std::string(kTryHelp);
   }
-  return "zelkam: unknown encoding '" + Shown(scan.ValueOf(kEncoding).value_or("")) + "': use " +
-         std::string(kCharsetNames) + "\n";
+  return "zelkam: unknown encoding '" + ShownText(scan.ValueOf(kEncoding).value_or("")) +
+         "': use " + std::string(kCharsetNames) + "\n";
 }
 
 std::optional<Charset> EncodingOf(const OptionScan& scan) {

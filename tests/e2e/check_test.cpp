@@ -58,7 +58,7 @@ TEST_F(Check, AMissingCollectionIsStatus1WithTheReasonOnStandardError) {
   const Outcome r = RunZelkam(dir.path(), {"--check", "missing.txt"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "zelkam: missing.txt: File not found (error 53)\n");
+  EXPECT_EQ(r.err, "zelkam: missing.txt: File not found (error 53): No such file or directory\n");
   EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));
 }
 
