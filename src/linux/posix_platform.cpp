@@ -28,7 +28,7 @@ struct PosixPlatform::Parts {
         console(*sink),
         keyboard(clock, [this] { console.Flush(); }),  // after a stop, the screen again
         tones(OpenSpeaker(clock)),
-        report(!has_screen, LocaleGlyphEncoding),
+        report(!has_screen),
         platform{files, console, keyboard, clock, *tones, report} {}
 
   TerminalGuard guard;

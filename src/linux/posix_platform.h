@@ -10,8 +10,8 @@ namespace zelkam {
 class PosixPlatform {
  public:
   // Decides whether the run has a screen (linux/screen_decision.h: standard output a terminal
-  // that can show it; a terminal screen reads the locale's character type at once, the error
-  // report when it first writes), and builds the services: a terminal screen or none, the
+  // that can show it; a terminal screen reads the locale's character type, the error report
+  // needs none), and builds the services: a terminal screen or none, the
   // keyboard of the controlling terminal, the file layer, the clock, the speaker and the error
   // report.
   PosixPlatform();

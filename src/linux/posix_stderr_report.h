@@ -1,30 +1,24 @@
-// The error screen's lines on standard error, for runs whose standard output is not a terminal
-// (a pipe, cron, a service): the job's log then shows the failure.
+// What a failed run tells standard error: the error screen's lines when there is no screen (a
+// pipe, cron, a service), so that the job's log shows the failure; the summary and the advice
+// after the screen, always; and the report of a failure inside the error trap.
 #pragma once
 
-#include <optional>
-
-#include "console/cp437.h"
 #include "platform/error_report.h"
 
 namespace zelkam {
 
 class StderrReport final : public ErrorReport {
  public:
-  // `copy_lines`: whether Line writes at all (Fatal always does). `encoding` tells how glyphs
-  // are shown; it is asked once, at the first line written, since asking the locale costs.
-  StderrReport(bool copy_lines, GlyphEncoding (*encoding)())
-      : copy_lines_(copy_lines), encoding_(encoding) {}
+  // `copy_lines`: whether Line writes at all (Note and Fatal always do). Every line is written
+  // as LogText makes it: C0 and C1 controls and ill-formed UTF-8 as "\xNN" escapes, whatever
+  // the locale, so that neither a log nor a terminal ever receives a control byte from it.
+  explicit StderrReport(bool copy_lines) : copy_lines_(copy_lines) {}
   void Line(std::string_view text) override;
   void Note(std::string_view text) override;
   void Fatal(std::string_view text) override;
 
  private:
-  void Write(std::string_view text);
-
   bool copy_lines_;
-  GlyphEncoding (*encoding_)();
-  std::optional<GlyphEncoding> known_encoding_;
 };
 
 }  // namespace zelkam

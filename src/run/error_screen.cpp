@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "run/failure_lines.h"
+#include "text/charset.h"
 #include "text/text_file.h"
 
 namespace zelkam {
@@ -25,6 +26,33 @@ std::string_view HintFor(ErrorNumber error) {
     default:
       return "Contact Zelkam Author!";
   }
+}
+
+constexpr char kNoGlyph = '?';  // a character CP437 has no one-cell stand-in for
+
+// The command text in the cells of the screen. The command line is UTF-8 on Linux: a well-formed
+// character from U+0080 up takes one cell, its CP437 glyph or a one-byte stand-in ("s" for U+015B;
+// "?" for a C1 control or a character without one; nothing for a zero-width one). ASCII and the
+// bytes of ill-formed sequences stay as they are, shown as their CP437 glyphs like any byte.
+std::string ScreenText(std::string_view command_text) {
+  std::string cells;
+  std::string converted;
+  for (std::size_t pos = 0; pos < command_text.size();) {
+    const std::optional<Utf8Char> c = DecodeUtf8(command_text, pos);
+    if (!c || c->code_point < 0x80) {
+      cells += command_text[pos++];
+      continue;
+    }
+    converted.clear();
+    AppendCp437(converted, c->code_point);
+    if (converted.size() <= 1) {
+      cells += converted;
+    } else {
+      cells += kNoGlyph;
+    }
+    pos += c->size;
+  }
+  return cells;
 }
 
 }  // namespace
@@ -52,7 +80,9 @@ void ShowErrorScreen(Run& run, const Failure& failure, StepNumber step) {
       print_line(std::string(hint));
     }
     console.MoveCursor(18, 3);
-    print_line("Current Command Line: " + run.command_text);
+    const std::string_view label = "Current Command Line: ";
+    console.PrintText(std::string(label) + ScreenText(run.command_text), true);
+    report.Line(std::string(label) + run.command_text);  // the log shows it as UTF-8
   }
 
   Pause(run.platform, kErrorPauseSeconds);

@@ -88,6 +88,21 @@ TEST_F(DrawnErrorScreenTest, HintsByErrorNumber) {
   }
 }
 
+TEST_F(DrawnErrorScreenTest, AUtf8CommandLineShowsAsItsCharactersOneCellEach) {
+  // s-acute (no CP437 glyph: its stand-in), e-acute (CP437 0x82), U+009B (a C1 control), a lone
+  // 0x9B (no UTF-8: its own glyph), ESC (a control byte: its glyph), the euro (a stand-in of
+  // three letters, so no one cell: "?").
+  const std::string text = "CYTATY-\xC5\x9BWIATA.TXT \xC3\xA9\xC2\x9B\x9B\x1B\xE2\x82\xAC";
+  Show(text, ErrorNumber::kFileNotFound, StepNumber::kCountSeparators);
+  EXPECT_EQ(At(18, 3, 40), "Current Command Line: CYTATY-sWIATA.TXT ");
+  const unsigned char cells[] = {0x82, '?', 0x9B, 0x1B, '?', ' '};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(static_cast<unsigned char>(rows[17][42 + i]), cells[i]) << i;
+  }
+  // The log has the command line as it was given.
+  EXPECT_EQ(fake.report.lines.back(), "Current Command Line: " + text);
+}
+
 TEST_F(DrawnErrorScreenTest, DrawsOverTheScreenInItsCurrentColours) {
   fake.console.PrintText("keep", false);
   fake.console.SetTextColour(13, 2);

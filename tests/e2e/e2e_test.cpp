@@ -97,8 +97,37 @@ TEST_F(EndToEnd, ControlBytesOfTheCommandLineNeverReachTheLog) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
   EXPECT_EQ(r.err.find('\a'), std::string::npos);
-  EXPECT_NE(r.err.find("Current Command Line: NO\u2190[2JFILE\u2022.TXT - NS"), std::string::npos)
+  EXPECT_NE(r.err.find("Current Command Line: NO\\x1B[2JFILE\\x07.TXT - NS"), std::string::npos)
       << r.err;
+}
+
+// The command line is UTF-8: a valid name reaches the log as it is, in every line that names it;
+// the C1 controls, as a character or as a lone byte, never do.
+TEST_F(EndToEnd, AUtf8NameReachesTheLogIntactAndC1ControlsAsEscapes) {
+  Options keys;
+  keys.terminal = keys.press_keys = true;
+  const Outcome r = RunZelkam(dir.path(), {"cytaty-\xC5\x9Bwiata.txt", "dzi\xC5\x9B", "-"}, keys);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Current Command Line: CYTATY-\xC5\x9BWIATA.TXT DZI\xC5\x9B -\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(
+      r.err.ends_with("zelkam: CYTATY-\xC5\x9BWIATA.TXT: No such file or directory; check "
+                      "the name and the directory the run starts in\n"))
+      << r.err;
+
+  const Outcome c1 = RunZelkam(dir.path(),
+                               {"a\xC2\x9B"
+                                "2J.txt",
+                                "b\x9B"
+                                "2J",
+                                "-"},
+                               keys);
+  EXPECT_EQ(c1.status, 1);
+  EXPECT_EQ(c1.err.find("\xC2\x9B"), std::string::npos) << c1.err;
+  EXPECT_EQ(c1.err.find('\x9B'), std::string::npos) << c1.err;
+  EXPECT_NE(c1.err.find("Current Command Line: A\\xC2\\x9B2J.TXT B\\x9B2J -\n"), std::string::npos)
+      << c1.err;
 }
 
 TEST_F(EndToEnd, HelpAndVersionAnswerWithoutARun) {

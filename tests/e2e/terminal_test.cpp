@@ -148,6 +148,87 @@ TEST_F(OnTerminal, ErrorScreenAsAPersonSeesIt) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), blank) << row;
 }
 
+// The C1 controls of a command line (U+009B, the CSI, in UTF-8 and as the lone byte 0x9B) reach
+// the terminal as something shown, in every locale: as its UTF-8 (a "?" for the character, the
+// CP437 glyph for the lone byte), and in a Latin-1 locale, where the bytes 0x80-0x9F are controls
+// themselves, as ASCII.
+struct C1Locale {
+  const char* name;
+  bool latin1;  // the terminal's character set is ISO-8859-1 (a locale made for the test)
+};
+
+void PrintTo(const C1Locale& locale, std::ostream* os) { *os << locale.name; }
+
+class C1OnTerminal : public OnTerminal, public ::testing::WithParamInterface<C1Locale> {};
+
+// Every C1 control the terminal would see: byte 0x80-0x9F in Latin-1, a well-formed U+0080-U+009F
+// or a byte of no well-formed sequence in UTF-8.
+int C1Controls(const std::string& bytes, bool latin1) {
+  int found = 0;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (latin1 || b < 0x80) {
+      found += b >= 0x80 && b <= 0x9F;
+      ++i;
+      continue;
+    }
+    const std::size_t size = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    bool whole = size != 0 && i + size <= bytes.size();
+    for (std::size_t k = 1; whole && k < size; ++k) {
+      whole = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+    }
+    if (!whole) {
+      ++found;  // a stray byte: what a terminal makes of it is its own affair
+      ++i;
+      continue;
+    }
+    found += size == 2 && b == 0xC2 && static_cast<unsigned char>(bytes[i + 1]) <= 0x9F;
+    i += size;
+  }
+  return found;
+}
+
+TEST_P(C1OnTerminal, NeverReachTheTerminalRaw) {
+  const C1Locale& locale = GetParam();
+  if (locale.latin1) {
+    const fs::path locales = dir.path() / "locales";
+    fs::create_directories(locales);
+    const std::string make = "localedef -i en_US -f ISO-8859-1 " +
+                             (locales / "en_US.ISO-8859-1").string() + " > /dev/null 2>&1";
+    if (::system(make.c_str()) != 0) GTEST_SKIP() << "needs localedef and the en_US source";
+    options.env = {{"LOCPATH", locales.string()}, {"LANG", "en_US.ISO-8859-1"}};
+  } else {
+    options.env = {{"LANG", locale.name}};
+  }
+  const Outcome r = RunZelkam(dir.path(),
+                              {"q\xC2\x9B.txt",
+                               "\x9B"
+                               "2J",
+                               "-"},
+                              options);
+  EXPECT_EQ(r.status, 1);
+  std::string shown_bytes;
+  for (const auto& chunk : chunks) shown_bytes += chunk.second;
+  EXPECT_EQ(C1Controls(shown_bytes, locale.latin1), 0);
+  if (!locale.latin1) {
+    ScreenEmulator screen;
+    screen.Feed(shown_bytes);
+    ASSERT_EQ(screen.screens_at_bell().size(), 2u);
+    EXPECT_EQ(screen.screens_at_bell()[1][17].substr(0, 37),
+              "  Current Command Line: Q?.TXT \u00A22J -");  // 0x9B shows as its glyph
+  }
+  // Standard error, which a terminal shows too, has them as escapes.
+  EXPECT_NE(r.err.find("Q\\xC2\\x9B.TXT \\x9B2J -"), std::string::npos) << r.err;
+  EXPECT_EQ(C1Controls(r.err, false), 0) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, C1OnTerminal,
+    ::testing::Values(C1Locale{"C.UTF-8", false}, C1Locale{"C", false}, C1Locale{"latin1", true}),
+    [](const auto& info) {
+      return std::string(info.param.latin1 ? "Latin1" : info.param.name[1] ? "Utf8" : "C");
+    });
+
 TEST_F(OnTerminal, QuietRunHasNoPause) {
   options.press_keys = false;
   const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY", "-"}, options);
