@@ -89,49 +89,48 @@ TEST(AlsaToneSink, SweepReachesTheDeviceAsOneStreamOfTheRightTones) {
   EXPECT_EQ(samples, expected);
 }
 
-// An in-place radix-2 FFT.
-void Fft(std::vector<std::complex<double>>& x) {
+// The discrete Fourier transform, by splitting off the smallest prime factor of the length at
+// each level (12000 = 2^5 * 3 * 5^3 takes a few hundred thousand steps).
+std::vector<std::complex<double>> Dft(const std::vector<std::complex<double>>& x) {
   const std::size_t n = x.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {  // bit-reversed order
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(x[i], x[j]);
+  std::size_t p = 2;
+  while (n % p != 0) ++p;
+  const std::size_t m = n / p;
+  std::vector<std::vector<std::complex<double>>> parts(p);
+  for (std::size_t r = 0; r < p; ++r) {
+    std::vector<std::complex<double>> part(m);
+    for (std::size_t i = 0; i < m; ++i) part[i] = x[i * p + r];
+    parts[r] = m == 1 ? part : Dft(part);
   }
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> turn = std::polar(1.0, -2 * std::numbers::pi / len);
-    for (std::size_t i = 0; i < n; i += len) {
-      std::complex<double> w = 1;
-      for (std::size_t k = 0; k < len / 2; ++k, w *= turn) {
-        const std::complex<double> u = x[i + k];
-        const std::complex<double> v = x[i + k + len / 2] * w;
-        x[i + k] = u + v;
-        x[i + k + len / 2] = u - v;
-      }
+  std::vector<std::complex<double>> out(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t r = 0; r < p; ++r) {
+      const double angle = -2 * std::numbers::pi * static_cast<double>(r * k % n) / n;
+      out[k] += std::polar(1.0, angle) * parts[r][k % m];
     }
   }
+  return out;
 }
 
 // Each kind of tone, 0.25 s of it in a Hann window: what lies more than 50 Hz away from every
 // odd harmonic below the Nyquist frequency (a false tone folded back from above it) is at least
 // 60 dB under the fundamental, and the fundamental is a square wave's of the old amplitude.
 TEST(AlsaToneSink, TonesCarryNoFalseTonesAndTheFundamentalOfTheirSquareWave) {
-  constexpr std::size_t kFrames = 12000;  // 0.25 s
-  constexpr std::size_t kSize = 16384;
+  constexpr std::size_t kFrames = 12000;  // 0.25 s: bins of 4 Hz, on which every tone falls
   constexpr double kNear = 50;
   for (const double hertz : {400.0, 1000.0, 1600.0, 7000.0, 13000.0}) {
     const std::vector<short> samples = Record({{hertz, 0.25 * kTicksPerSecond + 1e-9}});
     ASSERT_GE(samples.size(), kFrames) << hertz;
-    std::vector<std::complex<double>> x(kSize);
-    for (std::size_t i = 0; i < kFrames; ++i) {
-      const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / (kFrames - 1));
+    std::vector<std::complex<double>> x(kFrames);
+    for (std::size_t i = 0; i < kFrames; ++i) {  // the periodic Hann window
+      const double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kFrames);
       x[i] = samples[i] * hann;
     }
-    Fft(x);
+    x = Dft(x);
     double fundamental = 0;
     double stray = 0;
-    for (std::size_t k = 0; k <= kSize / 2; ++k) {
-      const double f = k * kRate / kSize;
+    for (std::size_t k = 0; k <= kFrames / 2; ++k) {
+      const double f = k * kRate / kFrames;
       const double energy = std::norm(x[k]);
       bool near_harmonic = false;
       for (double h = hertz; h < kRate / 2; h += 2 * hertz) {
