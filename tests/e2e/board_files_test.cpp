@@ -44,6 +44,15 @@ class BoardFiles : public ::testing::Test {
     return st;
   }
   static bool root() { return ::geteuid() == 0; }
+  // Whether another user can run the binary: it and every directory above it open to others.
+  // A build below a private directory (a clone in /root) is not.
+  static bool OthersMayRun() {
+    for (fs::path p = fs::absolute(ZELKAM_BINARY);; p = p.parent_path()) {
+      struct stat st {};
+      if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+      if (p == p.root_path()) return true;
+    }
+  }
 
   TempDir dir;
   fs::path work;
@@ -106,6 +115,7 @@ TEST_F(BoardFiles, ModeOwnerAndGroupAreKeptUnderARootRun) {
 
 TEST_F(BoardFiles, AGroupWritableFileInADirectoryTheRunCannotWriteIsWrittenInPlace) {
   if (!root()) GTEST_SKIP() << "needs root to run as another user";
+  if (!OthersMayRun()) GTEST_SKIP() << "another user cannot reach " << ZELKAM_BINARY;
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(work.c_str(), 0777), 0);  // the run's own state lives here
   for (const char* name : {"TODAY.ASC", "TODAY.ANS"}) {
