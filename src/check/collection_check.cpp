@@ -134,6 +134,7 @@ std::string NextRunText(const Collection& c, const StateOutcome& state) {
 
 CheckOutcome CheckCollection(Files& files, std::string_view shown_name, std::string_view name,
                              std::optional<Charset> encoding) {
+  const std::string file = ShownText(shown_name);
   Collection c;
   std::unique_ptr<CollectionCopy> copy;
   try {
@@ -146,18 +147,14 @@ CheckOutcome CheckCollection(Files& files, std::string_view shown_name, std::str
     }
     c.quotes = static_cast<std::int64_t>(c.lines.separator_lines.size());
     if (c.map.has_value() && c.map->separators != c.quotes) {
-      return {{},
-              "zelkam: " + std::string(shown_name) + ": changed while it was checked\n",
-              kExitProblems};
+      return {{}, "zelkam: " + file + ": changed while it was checked\n", kExitProblems};
     }
     NoteLongQuotes(*copy, name, encoding, c);
   } catch (const Failure& failure) {
-    return {
-        {}, "zelkam: " + std::string(shown_name) + ": " + ErrorText(failure) + "\n", kExitProblems};
+    return {{}, "zelkam: " + file + ": " + ErrorText(failure) + "\n", kExitProblems};
   }
   const StateOutcome state = CheckState(*copy, c);
 
-  const std::string file(shown_name);
   std::string report =
       file + ": " + std::to_string(c.quotes) + (c.quotes == 1 ? " quote, " : " quotes, ") +
       std::string(EncodingName(c.lines.encoding)) + "; " + NextRunText(c, state) + "\n";

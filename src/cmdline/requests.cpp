@@ -35,11 +35,12 @@ std::string UsageErrorText(std::string_view unknown) {
 
 std::string UsageErrorOf(const OptionScan& scan) {
   if (!scan.unknown.empty()) return UsageErrorText(scan.unknown);
-  if (!HasUnknownEncoding(scan)) {
-    return "zelkam: --check takes one QUOTEFILE\n" + std::string(kTryHelp);
+  if (HasUnknownEncoding(scan)) {
+    return "zelkam: unknown encoding '" + ShownText(*scan.ValueOf(kEncoding)) + "': use " +
+           std::string(kCharsetNames) + "\n";
   }
-  return "zelkam: unknown encoding '" + ShownText(scan.ValueOf(kEncoding).value_or("")) +
-         "': use " + std::string(kCharsetNames) + "\n";
+  return "zelkam: --check takes one QUOTEFILE\n" +
+         std::string(kTryHelp);  // the one usage error left
 }
 
 std::optional<Charset> EncodingOf(const OptionScan& scan) {
