@@ -2,10 +2,12 @@
 // emulator as a person would see it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "console/ascii_stand_ins.h"
 #include "core/version.h"
 #include "harness.h"
 #include "screen_emulator.h"
@@ -121,6 +123,43 @@ INSTANTIATE_TEST_SUITE_P(Sizes, OnTerminalOfSize,
                          [](const auto& info) {
                            return std::to_string(info.param.first) + "x" +
                                   std::to_string(info.param.second);
+                         });
+
+// A terminal in another character set, in a locale made for the test (localedef into the
+// temporary directory, found through LOCPATH): raw CP437 bytes for IBM437, and ASCII stand-ins
+// for Latin-1, which has no block characters.
+class InCharacterSet : public OnTerminal, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(InCharacterSet, TheLogoIsSentInGlyphsItCanShow) {
+  const std::string charmap = GetParam();
+  const fs::path locales = dir.path() / "locales";
+  const std::string name = "en_US." + charmap;
+  const std::string make =
+      "localedef -i en_US -f " + charmap + " '" + (locales / name).string() + "' > /dev/null 2>&1";
+  fs::create_directory(locales);
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot make the locale " << name;
+  options.env = {{"LOCPATH", locales.string()}, {"LC_ALL", name}};
+  const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY", "BCYAN"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string shown;
+  for (const auto& chunk : chunks) shown += chunk.second;
+  for (const std::string& row : LogoRows()) {
+    std::string expected = row;
+    if (charmap != "IBM437") {
+      for (char& c : expected) c = AsciiStandIn(static_cast<unsigned char>(c));
+    }
+    EXPECT_NE(shown.find(expected), std::string::npos) << expected;
+  }
+  if (charmap != "IBM437") {
+    for (const char c : shown) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Charmaps, InCharacterSet, ::testing::Values("IBM437", "ISO-8859-1"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase(name, '-');
+                           return name;
                          });
 
 TEST_F(OnTerminal, ErrorScreenAsAPersonSeesIt) {
