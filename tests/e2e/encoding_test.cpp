@@ -5,6 +5,8 @@
 #include <string>
 
 #include "harness.h"
+#include "screen_emulator.h"
+#include "screens/banner.h"
 
 namespace zelkam::e2e {
 namespace {
@@ -80,6 +82,23 @@ TEST_F(Encoding, TheErrorScreenShowsTheCommandLineWithoutTheOption) {
       RunZelkam(dir.path(), {"missing.txt", "--encoding=utf-8", "out", "-", "NS"}, keys);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Current Command Line: MISSING.TXT OUT - NS\n"), std::string::npos) << r.err;
+}
+
+// The logo is shown when the command line is long enough; the option must not make it so.
+TEST_F(Encoding, TheOptionDoesNotCountForTheLogo) {
+  WriteFile(dir.path() / "Q.TX", kUtf8Collection);
+  const auto shows_logo = [&](const std::vector<std::string>& args) {
+    std::vector<std::pair<double, std::string>> chunks;
+    Options terminal;
+    terminal.terminal = terminal.press_keys = terminal.stdout_on_terminal = true;
+    terminal.screen = &chunks;
+    EXPECT_EQ(RunZelkam(dir.path(), args, terminal).status, 0);
+    std::string shown;
+    for (const auto& chunk : chunks) shown += chunk.second;
+    return shown.find(Utf8Glyphs(LogoRows()[0])) != std::string::npos;
+  };
+  EXPECT_TRUE(shows_logo({"Q.TX", "OUT"}));                // 8 bytes
+  EXPECT_FALSE(shows_logo({"Q.TX", "--encoding=cp437"}));  // 4 bytes, as without the option
 }
 
 }  // namespace
