@@ -131,7 +131,7 @@ DirectoryImage QuoteFileOnly() { return AfterRuns(0); }
 DirectoryImage AfterOneRun() { return AfterRuns(1); }    // the next quote is shorter
 DirectoryImage AfterTwoRuns() { return AfterRuns(2); }   // the next quote is longer
 DirectoryImage AfterFourRuns() { return AfterRuns(4); }  // the rotation starts again
-DirectoryImage WithoutDisplayFiles() {  // as when the display files get a new name
+DirectoryImage WithoutDisplayFiles() {                   // as when the display files get a new name
   DirectoryImage image = AfterRuns(1);
   for (const char* name : kDisplayFiles) image.erase(name);
   return image;
