@@ -1,5 +1,7 @@
 #include "display/display_text.h"
 
+#include <string>
+
 #include "core/failure.h"
 #include "core/text_limit.h"
 #include "text/line_rules.h"
@@ -23,7 +25,11 @@ std::string DisplayText(std::string_view quote_text, std::optional<Charset> enco
   if (!encoding.has_value()) return std::string(quote_text);
   const std::string text = WithoutByteOrderMark(quote_text);
   std::string converted = *encoding == Charset::kCp437 ? TextToCp437(text) : TextToUtf8(text);
-  if (converted.size() > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
+  if (converted.size() > kMaxTextLength) {
+    Raise(ErrorNumber::kIllegalFunctionCall,
+          "the quote in the character set of --encoding is " + std::to_string(converted.size()) +
+              " bytes long; at most " + std::to_string(kMaxTextLength) + " are allowed");
+  }
   return converted;
 }
 

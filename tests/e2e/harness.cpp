@@ -134,6 +134,7 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
       ::dup2(out_pipe[1], STDOUT_FILENO);
     }
     ::dup2(err_pipe[1], STDERR_FILENO);
+    if (options.terminal && options.stderr_on_terminal) ::dup2(STDIN_FILENO, STDERR_FILENO);
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     std::vector<char*> argv{const_cast<char*>(ZELKAM_BINARY)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -26,6 +26,9 @@ struct Options {
   bool terminal = false;
   bool press_keys = false;
   bool stdout_on_terminal = false;
+  // Standard error on the terminal too (with `terminal`), as in an interactive shell; what it
+  // writes is then part of `screen` and not of Outcome::err.
+  bool stderr_on_terminal = false;
   // Called every 20 ms while the run goes on, with its pid and the terminal's master side
   // (-1 without one); returning false stops calling it.
   std::function<bool(int pid, int master, std::chrono::duration<double> since_start)> watch;

@@ -187,6 +187,30 @@ TEST_F(OnTerminal, ErrorScreenAsAPersonSeesIt) {
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), blank) << row;
 }
 
+// In a shell, standard error is the terminal too: once the error screen has cleared, what stays
+// on it is the summary and what to do, and nothing else.
+TEST_F(OnTerminal, TheSummaryAndTheAdviceStayAfterTheErrorScreen) {
+  options.stderr_on_terminal = true;
+  const Outcome r = RunZelkam(dir.path(), {"missing.txt", "out", "-"}, options);
+  EXPECT_EQ(r.status, 1);
+  ScreenEmulator screen;
+  for (const auto& chunk : chunks) screen.Feed(chunk.second);
+  ASSERT_EQ(screen.screens_at_bell().size(), 2u);
+  EXPECT_EQ(screen.screens_at_bell()[1][11].substr(0, 32), "  An ERROR has occurred at line ");
+  std::string left;  // the rows that hold anything, without their trailing blanks
+  for (int row = 1; row <= 25; ++row) {
+    std::string text = screen.RowText(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty()) left += text + "|";
+  }
+  // Each line wraps at column 80.
+  EXPECT_EQ(left,
+            "zelkam: error 53 (File not found) at line 500: MISSING.TXT OUT - (see zelkam --h|"
+            "elp)|"
+            "zelkam: MISSING.TXT: No such file or directory; check the name and the directory|"
+            " the run starts in|");
+}
+
 // The C1 controls of a command line (U+009B, the CSI, in UTF-8 and as the lone byte 0x9B) reach
 // the terminal as something shown, in every locale: as its UTF-8 (a "?" for the character, the
 // CP437 glyph for the lone byte), and in a Latin-1 locale, where the bytes 0x80-0x9F are controls
