@@ -66,13 +66,20 @@ std::string TextOfCopy(std::int32_t index, const QuoteFileMap& map) {
 }
 
 // The text from the file as `map` found it, or nullopt when its stamp is another (before or
-// after the reading): it changed since.
+// after the reading): it changed since. What the rules find wrong in a file that changed while
+// it was read is no fault of the file.
 std::optional<std::string> TextOfUnchanged(Files& files, std::string_view name, std::int32_t index,
                                            const QuoteFileMap& map) {
   std::unique_ptr<InputFile> file = files.OpenForReading(name);
   if (file->Stamp() != map.stamp) return std::nullopt;
   InputFile& opened = *file;
-  std::string text = TextOf(std::make_unique<BorrowedInput>(opened), index, map);
+  std::string text;
+  try {
+    text = TextOf(std::make_unique<BorrowedInput>(opened), index, map);
+  } catch (const Failure&) {
+    if (opened.Stamp() != map.stamp) return std::nullopt;
+    throw;
+  }
   if (opened.Stamp() != map.stamp) return std::nullopt;
   return text;
 }

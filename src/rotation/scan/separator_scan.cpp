@@ -282,6 +282,8 @@ std::optional<QuoteFileMap> CountOnce(Files& files, std::string_view name) {
       if (!scanner.Feed(buffer.data(), n)) break;
     }
   } catch (Failure& failure) {
+    // What the rules find wrong in a file that changed while it was read is no fault of the file.
+    if (map.stamp && file->Stamp() != map.stamp) return std::nullopt;
     // The file layer names its files; a failure without a name is the scanner's own.
     if (failure.error() == ErrorNumber::kIllegalFunctionCall && failure.file().empty()) {
       RaiseLongLine(files, name, map, failure);
