@@ -29,6 +29,7 @@ using testing::FileOp;
 constexpr const char* kQuotes =
     "Alpha beta gamma\r\n!\r\nDelta\r\n!\r\nEpsilon zeta eta theta\r\n!\r\nIota\r\n!\r\n";
 const std::vector<std::string> kArgs{"QUOTES.TXT", "TODAY", "-", "NS"};
+constexpr bool kSanitizedBinary = ZELKAM_SANITIZED_BINARY;
 
 // One run of both, with the same failure made for each, or none.
 struct RunCase {
@@ -153,10 +154,12 @@ TEST(SystemCalls, TheRecordingLayerIssuesWhatTheRealOneDoes) {
   fake.files.Put("QUOTES.TXT", kQuotes);
   for (const RunCase& run : kRuns) {
     SCOPED_TRACE(run.what);
+    // A sanitizer build writes to a pipe of its own now and then, so that "the third write" is
+    // not the program's: the failing runs are left to the plain build, on both sides alike.
+    if (kSanitizedBinary && *run.inject != '\0') continue;
     const std::vector<std::string> traced = TracedRun(dir.path(), run);
     EXPECT_EQ(WithTemporariesNamed(RecordedRun(fake, run)), WithTemporariesNamed(traced));
     EXPECT_GE(traced.size(), 2u);  // the trace saw the run
-    for (auto& t : traced) printf("%s\n", t.c_str());
   }
   // Both sides end alike.
   for (const char* name : {"zelkam.inf", "TODAY.ASC", "TODAY.ANS"}) {
