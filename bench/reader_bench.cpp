@@ -101,11 +101,13 @@ void Count(benchmark::State& state, const std::string& data) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * data.size()));
 }
 
-// The scan alone, over one piece that stays in the cache.
-void CountHot(benchmark::State& state, const std::string& data) {
+// The scan alone, over one piece that stays in the cache, by the AVX2 kernel where the
+// processor has it or by the one named.
+void CountHot(benchmark::State& state, const std::string& data,
+              SeparatorScanner::Kernel kernel = SeparatorScanner::Kernel::kAvx2) {
   constexpr std::size_t kPiece = SeparatorScanner::kReadSize;
   for (auto _ : state) {
-    SeparatorScanner scanner;
+    SeparatorScanner scanner(kernel);
     for (int n = 0; n < 16; ++n) scanner.Feed(data.data(), kPiece);
     benchmark::DoNotOptimize(scanner.map().separators);
   }
@@ -157,6 +159,9 @@ BENCHMARK_CAPTURE(CountHot, ordinary_text, Ordinary());
 BENCHMARK_CAPTURE(CountHot, lf_only, LfOnly());
 BENCHMARK_CAPTURE(CountHot, mixed_line_ends, Mixed());
 BENCHMARK_CAPTURE(CountHot, nul_interleaved, Utf16());
+BENCHMARK_CAPTURE(CountHot, ordinary_text_baseline, Ordinary(),
+                  SeparatorScanner::Kernel::kBaseline);
+BENCHMARK_CAPTURE(CountHot, lf_only_baseline, LfOnly(), SeparatorScanner::Kernel::kBaseline);
 BENCHMARK_CAPTURE(Count, ordinary_text, Ordinary());
 BENCHMARK_CAPTURE(Count, lf_only, LfOnly());
 BENCHMARK_CAPTURE(Count, mixed_line_ends, Mixed());
