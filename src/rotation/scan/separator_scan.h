@@ -53,7 +53,7 @@ class SeparatorScanner {
   template <typename Masks>
   void TakeCleanBlock(const char* data, std::size_t i, const LineMasks& m);
   template <typename Masks>
-  bool TakeBlockWithLineWork(const char* data, std::size_t i, std::uint64_t low, std::uint64_t nul);
+  bool TakeBlockWithLineWork(const char* data, std::size_t i, const LineMasks& m);
 
   bool OnLowByte(const char* data, std::size_t i);
   void ScanCleanBlock(const char* data, std::size_t i, std::uint64_t cr, std::uint64_t lf);

@@ -45,7 +45,7 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
     if (m.low == (m.cr | m.lf) && m.lf == (m.cr << 1) &&
         (m.cr & separator_scan_detail::kTopBit) == 0) {
       TakeCleanBlock<Masks>(data, i, m);
-    } else if (!TakeBlockWithLineWork<Masks>(data, i, m.low, m.nul)) {
+    } else if (!TakeBlockWithLineWork<Masks>(data, i, m)) {
       return false;
     }
   }
@@ -156,10 +156,12 @@ void SeparatorScanner::TakeCleanBlock(const char* data, std::size_t i, const Lin
 
 // Any other block: each low byte (lowest bit first) in turn, but for the NULs that only count
 // in the current line (in text saved as UTF-16, every other byte): each stretch of them up to
-// the next other low byte is counted at once. Returns false when a byte 26 ended the data.
+// the next other low byte is counted at once, and a CR NUL LF line end is taken at once. Returns
+// false when a byte 26 ended the data.
 template <typename Masks>
-bool SeparatorScanner::TakeBlockWithLineWork(const char* data, std::size_t i, std::uint64_t low,
-                                             std::uint64_t nul) {
+bool SeparatorScanner::TakeBlockWithLineWork(const char* data, std::size_t i, const LineMasks& m) {
+  const std::uint64_t nul = m.nul;
+  std::uint64_t low = m.low;
   while (low != 0) {
     // The NULs below the lowest other low byte (x & -x is the lowest bit of x; minus one, the
     // bits below it; none left above: all of them).
@@ -174,7 +176,17 @@ bool SeparatorScanner::TakeBlockWithLineWork(const char* data, std::size_t i, st
       low &= ~nuls;
       continue;
     }
-    if (!OnLowByte(data, i + static_cast<std::size_t>(__builtin_ctzll(low)))) return false;
+    const int at = __builtin_ctzll(low);
+    // A CR, NUL, LF inside the block (the line end of text saved as UTF-16) at once: what
+    // OnLowByte does for the three in turn, the NUL and the LF completing the CR's line end.
+    if (at < 62 && ((m.cr >> at) & (m.nul >> (at + 1)) & (m.lf >> (at + 2)) & 1) != 0) {
+      if (checkpoint_pending_) FlushCheckpoint();
+      EndLine(block_offset_ + i + static_cast<std::size_t>(at), data);
+      line_start_ = counted_to_ = block_offset_ + i + static_cast<std::size_t>(at) + 3;
+      low &= ~(std::uint64_t{7} << at);
+      continue;
+    }
+    if (!OnLowByte(data, i + static_cast<std::size_t>(at))) return false;
     low &= low - 1;
   }
   return true;

@@ -197,6 +197,8 @@ void CheckAgainstPlain(const std::string& bytes, std::mt19937& rng) {
   for (std::size_t split = 1; bytes.size() <= 300 && split < bytes.size(); ++split) {
     splits.push_back({split, bytes.size()});
   }
+  // A byte at a time, no block is ever whole: every byte goes the plainest way.
+  const auto bytewise = Scan(bytes, {1}, SeparatorScanner::Kernel::kBaseline);
   for (const auto& sizes : splits) {
     for (const auto kernel :
          {SeparatorScanner::Kernel::kBaseline, SeparatorScanner::Kernel::kAvx2}) {
@@ -206,7 +208,9 @@ void CheckAgainstPlain(const std::string& bytes, std::mt19937& rng) {
       std::int32_t separators = 0;
       for (const auto& line : *lines) separators += PlainSeparator(line) ? 1 : 0;
       ASSERT_EQ(map->separators, separators);
-      ASSERT_EQ(map->first_long_quote, Scan(bytes, {bytes.size() + 1}, kernel)->first_long_quote);
+      ASSERT_EQ(map->first_long_quote, bytewise->first_long_quote);
+      ASSERT_EQ(map->checkpoints, bytewise->checkpoints);
+      ASSERT_EQ(map->stride, bytewise->stride);
     }
   }
   if (!lines) return;
