@@ -11,10 +11,11 @@ namespace {
 constexpr std::string_view kPrefix = "zelkam: ";
 constexpr std::string_view kSeeHelp = " (see zelkam --help)";
 constexpr std::string_view kExample = ", as in 'zelkam QUOTES.TXT TODAY'";
+constexpr std::string_view kUnexpected = "an unexpected failure; please report it";
 
 // What an error number says when the failure carries no reason of its own.
 constexpr std::array<std::pair<ErrorNumber, std::string_view>, 19> kOwnWords{{
-    {ErrorNumber::kIllegalFunctionCall, "an unexpected failure; please report it"},
+    {ErrorNumber::kIllegalFunctionCall, kUnexpected},
     {ErrorNumber::kOverflow, "a number is out of range"},
     {ErrorNumber::kOutOfMemory,
      "out of memory; close other programs, or raise the run's memory limit (ulimit -v)"},
@@ -41,7 +42,7 @@ std::string_view OwnWords(ErrorNumber error) {
   for (const auto& [number, words] : kOwnWords) {
     if (number == error) return words;
   }
-  return "an unexpected failure; please report it";
+  return kUnexpected;
 }
 
 // The command line's own failures, which concern no file.
