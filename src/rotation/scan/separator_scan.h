@@ -51,6 +51,8 @@ class SeparatorScanner {
   template <typename Masks, bool kLfStyle>
   bool TakeRunOf(const char* data, std::size_t size, std::size_t& i, PlainRun& run);
   template <typename Masks>
+  std::size_t TakeUtf16Run(const char* data, std::size_t size, std::size_t i);
+  template <typename Masks>
   void TakeCleanBlock(const char* data, std::size_t i, const LineMasks& m);
   template <typename Masks>
   bool TakeBlockWithLineWork(const char* data, std::size_t i, const LineMasks& m);

@@ -5,7 +5,8 @@
 // It calls nothing but the scanner's own out-of-line members and compiler builtins.
 //
 // A piece goes 64 bytes at a time, each block one of three kinds: a plain run of superblocks
-// (128 bytes of ordinary CR LF or LF text each) taken whole; a clean block (no low byte but CR LF
+// (128 bytes of ordinary CR LF or LF text each, or of text saved as UTF-16: utf16_run.h) taken
+// whole; a clean block (no low byte but CR LF
 // pairs inside it), whose lines are found from its masks; a block with line work, where every
 // low byte is handed to OnLowByte in turn.
 #pragma once
@@ -13,6 +14,7 @@
 #include "core/text_limit.h"
 #include "rotation/scan/plain_superblock.h"
 #include "rotation/scan/separator_scan.h"
+#include "rotation/scan/utf16_run.h"
 #include "text/line_byte_search.h"
 #include "text/line_rules.h"
 
@@ -37,7 +39,9 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
   using separator_scan_detail::kBlock;
   std::size_t i = 0;
   for (; i + kBlock <= size; i += kBlock) {
+    const std::size_t at = i;
     i = TakePlainRun<Masks>(data, size, i);
+    if (i == at) i = TakeUtf16Run<Masks>(data, size, i);
     if (i + kBlock > size) break;
     const LineMasks m = Masks::Of(data + i);
     // Clean: every low byte is a CR or LF, each LF right after a CR, and no CR in the last

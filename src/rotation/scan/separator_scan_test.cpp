@@ -337,7 +337,12 @@ TEST_P(SeparatorScanEnds, QuotesAtTheTextLimit) {
     }
     const auto last = static_cast<std::size_t>(static_cast<int>(kMaxTextLength - text - 2) + past);
     quote += std::string(last, 'z') + "\n";
-    CheckAgainstPlain("first\r\n!\r\n" + quote + "!\r\nafter\r\n!\r\n", rng);
+    const std::string bytes = "first\r\n!\r\n" + quote + "!\r\nafter\r\n!\r\n";
+    CheckAgainstPlain(bytes, rng);
+    // The same saved as UTF-16: the NULs add nothing to the text.
+    std::string utf16;
+    for (const char c : bytes) utf16 += std::string{c, '\0'};
+    CheckAgainstPlain(utf16, rng);
     if (::testing::Test::HasFailure()) return;
   }
 }
