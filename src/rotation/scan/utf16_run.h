@@ -40,7 +40,10 @@ template <typename Masks>
 std::size_t SeparatorScanner::TakeUtf16Run(const char* data, std::size_t size, std::size_t i) {
   using utf16_run_detail::kBlock;
   const std::uint64_t next = block_offset_ + i;
-  if (checkpoint_pending_ || line_end_tail_ == next || next - line_start_ - line_nuls_ < 2) {
+  // A line of such text holds NULs (the one after the LF before it, at least): one without is
+  // not looked at, which keeps the test off the blocks of other text.
+  if (line_nuls_ == 0 || checkpoint_pending_ || line_end_tail_ == next ||
+      next - line_start_ - line_nuls_ < 2) {
     return i;
   }
   const std::size_t from = i;
