@@ -105,42 +105,57 @@ bool SeparatorScanner::OnLowByte(const char* data, std::size_t i) {
 }
 
 // A clean block with a line that needs a closer look: the first line may be short, too long
-// or hold NULs from an earlier block; every later line lies inside the block and ends with
-// CR LF, and the separators among them show in the masks.
-void SeparatorScanner::ScanCleanBlock(const char* data, std::size_t i, std::uint64_t cr,
-                                      std::uint64_t lf) {
+// or hold NULs from an earlier block; every later line lies inside the block and ends with the
+// block's one line-end style (CR LF, or LF alone: `end_bytes` 2 or 1), and the separators among
+// them show in the masks. `ends` are the CRs or the LFs that end the lines.
+void SeparatorScanner::ScanCleanBlock(const char* data, std::size_t i, std::uint64_t ends,
+                                      std::uint64_t lf, std::uint64_t end_bytes) {
   const std::uint64_t offset = block_offset_ + i;
-  const int first = __builtin_ctzll(cr);
+  const int first = __builtin_ctzll(ends);
   if (checkpoint_pending_) FlushCheckpoint();
   const std::uint64_t first_end = offset + static_cast<std::uint64_t>(first);
   EndLine(first_end, data);
-  line_start_ = counted_to_ = first_end + 2;  // past its LF
+  line_start_ = counted_to_ = first_end + end_bytes;  // past its LF
   line_end_tail_ = kNone;
   if (checkpoint_pending_) FlushCheckpoint();
 
-  // The CRs after the first: clear the bits up to and including the first.
-  const std::uint64_t later = cr & ~((std::uint64_t{2} << first) - 1);
+  // The line ends after the first: clear the bits up to and including the first.
+  const std::uint64_t later = ends & ~((std::uint64_t{2} << first) - 1);
   if (later == 0) return;
-  // Empty lines: a CR right after a LF. One-byte lines: a CR two bytes after a LF, the byte
+  // Empty lines: a line end right after a LF. One-byte lines: one two bytes after a LF, the byte
   // between (not a low byte in a clean block) a separator when it is the mark.
-  std::uint64_t ends = later & (lf << 1);
+  std::uint64_t separators = later & (lf << 1);
   for (std::uint64_t short_ones = later & (lf << 2); short_ones != 0;
        short_ones &= short_ones - 1) {  // lowest bit first
     const int p = __builtin_ctzll(short_ones);
-    if (data[i + static_cast<std::size_t>(p) - 1] == kSeparatorMark) ends |= std::uint64_t{1} << p;
+    if (data[i + static_cast<std::size_t>(p) - 1] == kSeparatorMark) {
+      separators |= std::uint64_t{1} << p;
+    }
   }
-  for (; ends != 0; ends &= ends - 1) {  // lowest bit first
-    const int p = __builtin_ctzll(ends);
+  // A line ended by a LF alone adds one byte more to the quote's text than it holds: the lines
+  // before each separator are added before it, the rest now, before CatchUp adds their bytes.
+  const std::uint64_t missing = kLineEndLength - end_bytes;
+  std::uint64_t lines = later & ~separators;
+  for (; separators != 0; separators &= separators - 1) {  // lowest bit first
+    const int p = __builtin_ctzll(separators);
     const std::uint64_t end = offset + static_cast<std::uint64_t>(p);
-    // The separator begins right after the LF before its CR: at the CR when it is empty.
+    if (missing != 0) {
+      const std::uint64_t before = lines & ((std::uint64_t{1} << p) - 1);
+      AddToQuoteLength(missing * static_cast<std::uint64_t>(__builtin_popcountll(before)));
+      lines &= ~before;
+    }
+    // The separator begins right after the LF before its end: at its end when it is empty.
     line_start_ = ((lf >> (p - 1)) & 1) != 0 ? end : end - 1;
     CatchUp();
     CountSeparator();
-    line_start_ = counted_to_ = end + 2;
+    line_start_ = counted_to_ = end + end_bytes;
     if (checkpoint_pending_) FlushCheckpoint();
   }
-  // Past the LF of the last CR (63 - clz is the highest bit set).
-  line_start_ = offset + static_cast<std::uint64_t>(63 - __builtin_clzll(later)) + 2;
+  if (missing != 0) {
+    AddToQuoteLength(missing * static_cast<std::uint64_t>(__builtin_popcountll(lines)));
+  }
+  // Past the LF of the last line end (63 - clz is the highest bit set).
+  line_start_ = offset + static_cast<std::uint64_t>(63 - __builtin_clzll(later)) + end_bytes;
 }
 
 void SeparatorScanner::CatchUp() {

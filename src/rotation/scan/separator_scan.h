@@ -53,12 +53,14 @@ class SeparatorScanner {
   template <typename Masks>
   std::size_t TakeUtf16Run(const char* data, std::size_t size, std::size_t i);
   template <typename Masks>
-  void TakeCleanBlock(const char* data, std::size_t i, const LineMasks& m);
+  void TakeCleanBlock(const char* data, std::size_t i, std::uint64_t ends, std::uint64_t lf,
+                      std::uint64_t end_bytes);
   template <typename Masks>
   bool TakeBlockWithLineWork(const char* data, std::size_t i, const LineMasks& m);
 
   bool OnLowByte(const char* data, std::size_t i);
-  void ScanCleanBlock(const char* data, std::size_t i, std::uint64_t cr, std::uint64_t lf);
+  void ScanCleanBlock(const char* data, std::size_t i, std::uint64_t ends, std::uint64_t lf,
+                      std::uint64_t end_bytes);
   void EndLine(std::uint64_t end, const char* data);
   char LineByteInBlock(std::uint64_t end, const char* data) const;
   char OnlyByteOfLine(std::uint64_t end, const char* data) const;

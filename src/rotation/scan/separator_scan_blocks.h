@@ -45,10 +45,12 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
     if (i + kBlock > size) break;
     const LineMasks m = Masks::Of(data + i);
     // Clean: every low byte is a CR or LF, each LF right after a CR, and no CR in the last
-    // byte (its LF would lie outside).
+    // byte (its LF would lie outside); or every low byte a LF, and none the end of a CR LF.
     if (m.low == (m.cr | m.lf) && m.lf == (m.cr << 1) &&
         (m.cr & separator_scan_detail::kTopBit) == 0) {
-      TakeCleanBlock<Masks>(data, i, m);
+      TakeCleanBlock<Masks>(data, i, m.cr, m.lf, kLineEnd.size());
+    } else if (m.low == m.lf && line_end_tail_ != block_offset_ + i) {  // no LF of a CR LF
+      TakeCleanBlock<Masks>(data, i, m.lf, m.lf, 1);
     } else if (!TakeBlockWithLineWork<Masks>(data, i, m)) {
       return false;
     }
@@ -129,33 +131,41 @@ bool SeparatorScanner::TakeRunOf(const char* data, std::size_t size, std::size_t
   return false;
 }
 
-// A clean block holds no low byte but CR LF pairs, each pair inside the block: the common
-// case. Its lines need a closer look only when one could be a separator (the first line shorter
-// than 2 bytes, or a later CR one or two bytes after a LF) or too long (the first), when the
-// line holds NULs, or when a checkpoint waits: all rare, so the ordinary block costs no branch
-// that depends on where its lines end.
+// A clean block holds no low byte but line ends of one style, each inside the block: CR LF
+// pairs (`ends` the CRs, `end_bytes` 2) or LFs alone (`ends` the LFs, `end_bytes` 1). The
+// common case. Its lines need a closer look only when one could be a separator (the first line
+// shorter than 2 bytes, or a later line end one or two bytes after a LF) or too long (the first),
+// when the line holds NULs, or when a checkpoint waits: all rare, so the ordinary block costs no
+// branch that depends on where its lines end.
 template <typename Masks>
-void SeparatorScanner::TakeCleanBlock(const char* data, std::size_t i, const LineMasks& m) {
+void SeparatorScanner::TakeCleanBlock(const char* data, std::size_t i, std::uint64_t ends,
+                                      std::uint64_t lf, std::uint64_t end_bytes) {
   using separator_scan_detail::kTopBit;
   const std::uint64_t offset = block_offset_ + i;
-  const int first = __builtin_ctzll(m.cr | kTopBit);  // 63: no CR in the block
+  const int first = __builtin_ctzll(ends | kTopBit);  // 63 also when the block has none
   const std::uint64_t first_length = offset + static_cast<std::uint64_t>(first) - line_start_;
-  // The CRs after the first: clear the bits up to and including the first.
-  const std::uint64_t later = m.cr & ~((std::uint64_t{2} << first) - 1);
+  // The line ends after the first: clear the bits up to and including the first.
+  const std::uint64_t later = ends & ~((std::uint64_t{2} << first) - 1);
   const bool unusual = checkpoint_pending_ || line_nuls_ != 0;
   // The wrap-around compare is true for a first line of fewer than 2 or more than
-  // kMaxTextLength bytes; a later CR with a LF one or two bytes before it ends a short line.
+  // kMaxTextLength bytes; a later line end with a LF one or two bytes before it ends a short
+  // line.
   const bool closer_look = (static_cast<unsigned>(unusual) |
                             static_cast<unsigned>(first_length - 2 > kMaxTextLength - 2) |
-                            static_cast<unsigned>((later & ((m.lf << 1) | (m.lf << 2))) != 0)) != 0;
+                            static_cast<unsigned>((later & ((lf << 1) | (lf << 2))) != 0)) != 0;
   if (closer_look) {
-    if (m.cr != 0) ScanCleanBlock(data, i, m.cr, m.lf);
+    if (ends != 0) ScanCleanBlock(data, i, ends, lf, end_bytes);
     return;
   }
-  // Past the LF of the last CR (63 - clz is the highest bit set; | 1 keeps clz defined).
+  // A line ended by a LF alone adds one byte more to the quote's text than it holds.
+  if (end_bytes != kLineEnd.size()) {
+    AddToQuoteLength((kLineEnd.size() - end_bytes) *
+                     static_cast<std::uint64_t>(__builtin_popcountll(ends)));
+  }
+  // Past the LF of the last line end (63 - clz is the highest bit set; | 1 keeps clz defined).
   const std::uint64_t after_last =
-      offset + static_cast<std::uint64_t>(63 - __builtin_clzll(m.cr | 1)) + 2;
-  line_start_ = m.cr != 0 ? after_last : line_start_;
+      offset + static_cast<std::uint64_t>(63 - __builtin_clzll(ends | 1)) + end_bytes;
+  line_start_ = ends != 0 ? after_last : line_start_;
 }
 
 // Any other block: each low byte (lowest bit first) in turn, but for the NULs that only count

@@ -337,13 +337,19 @@ TEST_P(SeparatorScanEnds, QuotesAtTheTextLimit) {
     }
     const auto last = static_cast<std::size_t>(static_cast<int>(kMaxTextLength - text - 2) + past);
     quote += std::string(last, 'z') + "\n";
-    const std::string bytes = "first\r\n!\r\n" + quote + "!\r\nafter\r\n!\r\n";
-    CheckAgainstPlain(bytes, rng);
-    // The same saved as UTF-16: the NULs add nothing to the text.
-    std::string utf16;
-    for (const char c : bytes) utf16 += std::string{c, '\0'};
-    CheckAgainstPlain(utf16, rng);
-    if (::testing::Test::HasFailure()) return;
+    // The separator after it in the quote's own style, so that it may share a block with the
+    // quote's last lines.
+    const std::string end = GetParam() == Ends::kCrLf ? "\r\n" : "\n";
+    for (std::size_t shift = 0; shift < 64; shift += 7) {  // where the blocks begin
+      const std::string bytes =
+          std::string(shift, 'f') + end + "!" + end + quote + "!" + end + "after" + end + "!" + end;
+      CheckAgainstPlain(bytes, rng);
+      // The same saved as UTF-16: the NULs add nothing to the text.
+      std::string utf16;
+      for (const char c : bytes) utf16 += std::string{c, '\0'};
+      CheckAgainstPlain(utf16, rng);
+      if (::testing::Test::HasFailure()) return;
+    }
   }
 }
 
