@@ -21,8 +21,10 @@ constexpr int kReadAttempts = 3;  // of a collection that another program keeps 
 }
 
 // The extraction proper, from `file` read as the state that `map` describes (or from its start
-// with an empty map).
-std::string TextOf(std::unique_ptr<InputFile> file, std::int32_t index, const QuoteFileMap& map) {
+// with an empty map). A file read before (`rewind`) is taken back to the offset even when that
+// is its start.
+std::string TextOf(std::unique_ptr<InputFile> file, std::int32_t index, const QuoteFileMap& map,
+                   bool rewind = false) {
   std::string text;
   std::int64_t separators = 0;
   std::uint64_t offset = 0;
@@ -40,6 +42,7 @@ std::string TextOf(std::unique_ptr<InputFile> file, std::int32_t index, const Qu
       text = kLineEnd;  // what passing over a separator leaves
     }
   }
+  if (rewind && offset == 0) file->Seek(0);
   TextReader reader(std::move(file), offset);
   std::string line;
   while (!reader.AtEnd()) {
@@ -66,16 +69,17 @@ std::string TextOfCopy(std::int32_t index, const QuoteFileMap& map) {
 }
 
 // The text from the file as `map` found it, or nullopt when its stamp is another (before or
-// after the reading): it changed since. What the rules find wrong in a file that changed while
-// it was read is no fault of the file.
+// after the reading): it changed since. The file is the one the count left open, or `name`
+// opened again. What the rules find wrong in a file that changed while it was read is no fault
+// of the file.
 std::optional<std::string> TextOfUnchanged(Files& files, std::string_view name, std::int32_t index,
                                            const QuoteFileMap& map) {
-  std::unique_ptr<InputFile> file = files.OpenForReading(name);
-  if (file->Stamp() != map.stamp) return std::nullopt;
-  InputFile& opened = *file;
+  std::unique_ptr<InputFile> reopened = map.file ? nullptr : files.OpenForReading(name);
+  InputFile& opened = map.file ? *map.file : *reopened;
+  if (opened.Stamp() != map.stamp) return std::nullopt;
   std::string text;
   try {
-    text = TextOf(std::make_unique<BorrowedInput>(opened), index, map);
+    text = TextOf(std::make_unique<BorrowedInput>(opened), index, map, map.file != nullptr);
   } catch (const Failure&) {
     if (opened.Stamp() != map.stamp) return std::nullopt;
     throw;

@@ -17,10 +17,11 @@ namespace zelkam {
 // over, would grow past the text limit ("quote 12 is over 32767 bytes long; ..."), naming the file.
 // With `map` from the counting pass, reading starts at the last checkpoint before the quote and
 // the texts passed over are known from their lengths; the result is the same byte for byte. The
-// map's copy of a collection that cannot be read twice is read instead of `name`. A file whose
-// stamp is no longer the map's (rewritten since it was counted, or while it is read) is counted
-// again and the quote taken from it as it now stands, at the index the rotation gives over the
-// new count; when it keeps changing, raises 70. With an empty map, reads from the start.
+// map's copy of a collection that cannot be read twice is read instead of `name`, and the file
+// the count left open (the map's `file`) instead of opening `name` again. A file whose stamp is
+// no longer the map's (rewritten since it was counted, or while it is read) is counted again and
+// the quote taken from it as it now stands, at the index the rotation gives over the new count;
+// when it keeps changing, raises 70. With an empty map, reads from the start.
 std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index,
                         const QuoteFileMap& map = {});
 

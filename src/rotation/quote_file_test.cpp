@@ -87,8 +87,8 @@ TEST(QuoteFile, APipeGivesTheQuotesOfTheSameBytesInAFile) {
       EXPECT_EQ(pipe_map.separators, file_map.separators);
       EXPECT_EQ(QuoteTextOf(files, "P", index, pipe_map), QuoteTextOf(files, "F", index, file_map))
           << index;
-      const std::vector<std::string> log{"open-read F", "open-read P", "scratch", "open-read F"};
-      EXPECT_EQ(files.log(), log);  // the pipe is opened once
+      const std::vector<std::string> log{"open-read F", "open-read P", "scratch"};
+      EXPECT_EQ(files.log(), log);  // each is opened once
     }
   }
 }

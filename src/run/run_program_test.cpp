@@ -201,13 +201,15 @@ const FailureCase kFailures[] = {
      },
      ErrorNumber::kFileAlreadyExists, StepNumber::kReplaceStateFile, false, false,
      "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: Operation not permitted"},
-    {"quote file gone before extraction", "QUOTES.TXT OUT - NS",
+    {"device error at the extraction", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
-       f.FailNext(FileOp::kOpenForReading, EACCES, "QUOTES.TXT", true, 1);
+       // The count reads the small file in two reads; the extraction reads it again through
+       // the same open file, from its start.
+       f.FailNext(FileOp::kRead, EIO, "QUOTES.TXT", true, 2);
      },
-     ErrorNumber::kPathFileAccessError, StepNumber::kExtractQuote, true, false,
-     "zelkam: QUOTES.TXT: Permission denied"},
+     ErrorNumber::kDeviceIoError, StepNumber::kExtractQuote, true, false,
+     "zelkam: QUOTES.TXT: Input/output error"},
     {"quote passed over is too long", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        const std::string half(16382, 'x');

@@ -50,6 +50,7 @@ void ReplaceStateFile(Run& run) {
 void ExtractQuote(Run& run) {
   run.quote_text = QuoteTextOf(run.platform.files, run.settings.in_name, run.rotation.quote_index,
                                run.quote_map);
+  run.quote_map.file.reset();  // the collection is closed once its quote is taken
 }
 
 void WriteAscFile(Run& run) {

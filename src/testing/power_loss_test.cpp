@@ -165,8 +165,8 @@ const Scenario kScenarios[] = {
     {"fails at 550, rename", AfterOneRun, [](FakeFiles& f) { f.FailNext(FileOp::kRename, EXDEV); },
      false},
     {"fails at 100, extraction", AfterOneRun,
-     [](FakeFiles& f) { f.FailNext(FileOp::kOpenForReading, EACCES, "QUOTES.TXT", true, 1); },
-     false},
+     // The count reads the collection in two reads; the extraction reads the same open file.
+     [](FakeFiles& f) { f.FailNext(FileOp::kRead, EIO, "QUOTES.TXT", true, 2); }, false},
     {"fails at 110, .ASC refused", AfterOneRun,
      [](FakeFiles& f) { f.FailNext(FileOp::kOpenForWriting, EACCES, "TODAY.ASC"); }, false},
     {"fails at 110, disk full writing .ASC", AfterOneRun,

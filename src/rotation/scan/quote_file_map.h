@@ -25,6 +25,10 @@ struct QuoteFileMap {
   // a scratch file as it is counted; the offsets are then those of the copy, which the
   // extraction reads instead of the collection.
   std::shared_ptr<ScratchFile> copy;
+  // A regular file stays open from the count on, so that the extraction reads it again without
+  // opening it by name: it then reads the very file it counted, even when another program has
+  // renamed a new one over the name since. Closed with the last copy of the map.
+  std::shared_ptr<InputFile> file;
 };
 
 // Reads through to a file that stays with its owner (the map's copy), for a reader that takes

@@ -307,6 +307,7 @@ std::optional<QuoteFileMap> CountOnce(Files& files, std::string_view name) {
     throw;
   }
   if (map.stamp && file->Stamp() != map.stamp) return std::nullopt;
+  if (map.stamp) map.file = std::move(file);
   return std::move(map);
 }
 
