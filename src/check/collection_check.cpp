@@ -15,7 +15,7 @@
 #include "rotation/quote_extraction.h"
 #include "rotation/scan/separator_scan.h"
 #include "rotation/state_file.h"
-#include "text/shown_text.h"
+#include "text/log_text.h"
 
 namespace zelkam {
 namespace {
@@ -24,7 +24,7 @@ namespace {
 std::string ErrorText(const Failure& failure) {
   std::string text = std::string(ErrorName(failure.error())) + " (error " +
                      std::to_string(ToInt(failure.error())) + ")";
-  if (!failure.reason().empty()) text += ": " + ShownText(failure.reason());
+  if (!failure.reason().empty()) text += ": " + LogText(failure.reason());
   return text;
 }
 
@@ -134,7 +134,7 @@ std::string NextRunText(const Collection& c, const StateOutcome& state) {
 
 CheckOutcome CheckCollection(Files& files, std::string_view shown_name, std::string_view name,
                              std::optional<Charset> encoding) {
-  const std::string file = ShownText(shown_name);
+  const std::string file = LogText(shown_name);
   Collection c;
   std::unique_ptr<CollectionCopy> copy;
   try {

@@ -19,8 +19,10 @@ struct CheckOutcome {
 };
 
 // Checks the collection `name`, opened as a run opens its quote file, and "zelkam.inf" when
-// there is one. The report names the collection `shown_name` (its control bytes as \xNN). With
-// `encoding`, the quotes are also measured as runs with that --encoding would write them.
+// there is one. The report names the collection `shown_name`; the name and the fields of files
+// it quotes are quoted as LogText quotes text from outside, on standard output and standard
+// error alike. With `encoding`, the quotes are also measured as runs with that --encoding would
+// write them.
 //
 // The summary line: "NAME: N quotes, ENCODING; the next run shows quote K (line L)", where
 // ENCODING tells the character set of the lines with bytes above 127 ("ASCII" when there are

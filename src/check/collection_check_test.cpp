@@ -148,6 +148,21 @@ const CheckCase kCases[] = {
      "1 quote, ASCII; the next run fails at line 521\n"
      "zelkam.inf:1: unreadable: Type mismatch (error 13): line 1 is not a whole number "
      "(\"\\x1B[2J\"): every run fails at line 521 until it is mended or removed\n"},
+    {"state file with a C1 control",
+     "A\r\n!\r\n",
+     "\xC2\x9B"
+     "2Jx\x9B\r\n",
+     {},
+     "1 quote, ASCII; the next run fails at line 521\n"
+     "zelkam.inf:1: unreadable: Type mismatch (error 13): line 1 is not a whole number "
+     "(\"\\xC2\\x9B2Jx\\x9B\"): every run fails at line 521 until it is mended or removed\n"},
+    {"state file with a valid UTF-8 field",
+     "A\r\n!\r\n",
+     "\xC5\x9B\r\n",
+     {},
+     "1 quote, ASCII; the next run fails at line 521\n"
+     "zelkam.inf:1: unreadable: Type mismatch (error 13): line 1 is not a whole number "
+     "(\"\xC5\x9B\"): every run fails at line 521 until it is mended or removed\n"},
     {"state file with one number",
      "A\r\n!\r\n",
      " 1 \r\n",
@@ -207,6 +222,30 @@ TEST(Check, ACollectionThatCannotBeReadIsReportedOnStandardError) {
   EXPECT_EQ(outcome.error,
             "zelkam: quotes.txt: File not found (error 53): No such file or directory\n");
   EXPECT_EQ(outcome.status, kExitProblems);
+}
+
+// The name as given is quoted as the log quotes text from outside, on standard output and on
+// standard error alike: C0 and C1 controls and ill-formed bytes as \xNN, a valid name intact.
+TEST(Check, TheNameNeverSendsAControlByte) {
+  const struct {
+    std::string given;
+    std::string shown;
+  } cases[] = {
+      {"a\x9B"
+       "2J.txt",
+       "a\\x9B2J.txt"},
+      {"nope\xC2\x9B.txt", "nope\\xC2\\x9B.txt"},
+      {"no\x1B[2J\n.txt", "no\\x1B[2J\\x0A.txt"},
+      {"cytaty-\xC5\x9Bwiata.txt", "cytaty-\xC5\x9Bwiata.txt"},
+  };
+  for (const auto& c : cases) {
+    FakeFiles files;
+    files.Put("FOUND", "A\r\n!\r\n");
+    EXPECT_EQ(CheckCollection(files, c.given, "FOUND", std::nullopt).report,
+              c.shown + ": 1 quote, ASCII; the next run shows quote 1 (line 1)\n");
+    EXPECT_EQ(CheckCollection(files, c.given, "MISSING", std::nullopt).error,
+              "zelkam: " + c.shown + ": File not found (error 53): No such file or directory\n");
+  }
 }
 
 // Thousands of alike lines are told by the first hundred and a count.

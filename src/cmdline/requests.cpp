@@ -1,7 +1,7 @@
 #include "cmdline/requests.h"
 
 #include "core/version.h"
-#include "text/shown_text.h"
+#include "text/log_text.h"
 
 namespace zelkam {
 namespace {
@@ -30,13 +30,13 @@ Request RequestOf(const OptionScan& scan) {
 }
 
 std::string UsageErrorText(std::string_view unknown) {
-  return "zelkam: unknown option '" + ShownText(unknown) + "'\n" + std::string(kTryHelp);
+  return "zelkam: unknown option '" + LogText(unknown) + "'\n" + std::string(kTryHelp);
 }
 
 std::string UsageErrorOf(const OptionScan& scan) {
   if (!scan.unknown.empty()) return UsageErrorText(scan.unknown);
   if (HasUnknownEncoding(scan)) {
-    return "zelkam: unknown encoding '" + ShownText(*scan.ValueOf(kEncoding)) + "': use " +
+    return "zelkam: unknown encoding '" + LogText(*scan.ValueOf(kEncoding)) + "': use " +
            std::string(kCharsetNames) + "\n";
   }
   return "zelkam: --check takes one QUOTEFILE\n" +

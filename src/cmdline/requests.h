@@ -20,7 +20,7 @@ enum class Request { kRun, kCheck, kHelp, kVersion, kUsageError };
 // QUOTEFILE; kRun for anything else.
 Request RequestOf(const OptionScan& scan);
 
-// The two lines on standard error for an unknown option; control bytes in it are shown as \xNN.
+// The two lines on standard error for an unknown option, quoted as LogText quotes it.
 std::string UsageErrorText(std::string_view unknown);
 
 // What standard error says for a scan that RequestOf finds a usage error: UsageErrorText for an

@@ -52,6 +52,13 @@ TEST(Requests, UsageErrorNamesTheOptionAndPointsToHelp) {
   EXPECT_EQ(UsageErrorText("--a\x1b[2J\x7f"),
             "zelkam: unknown option '--a\\x1B[2J\\x7F'\n"
             "Try 'zelkam --help' for more information.\n");
+  // The C1 controls too, as a character (U+009B) or as a lone byte; a valid name stays intact.
+  EXPECT_EQ(UsageErrorText("--h\x1b[31mX\x9b"),
+            "zelkam: unknown option '--h\\x1B[31mX\\x9B'\n"
+            "Try 'zelkam --help' for more information.\n");
+  EXPECT_EQ(UsageErrorText("--\xC5\x9B\xC2\x9B"),
+            "zelkam: unknown option '--\xC5\x9B\\xC2\\x9B'\n"
+            "Try 'zelkam --help' for more information.\n");
 }
 
 TEST(Requests, EncodingInAnyLetterCaseTheLastOneCounting) {
@@ -74,6 +81,10 @@ TEST(Requests, UsageErrorsOfEncodingAndCheck) {
   const std::vector<const char*> args = {"Q.TXT", "--encoding=latin\x1b"};
   EXPECT_EQ(UsageErrorOf(ScanOptions(args)),
             "zelkam: unknown encoding 'latin\\x1B': use cp437, utf-8 (or utf8)\n");
+  const std::vector<const char*> c1 = {"Q.TXT", "--encoding=\xC2\x9B"
+                                                "2J\x9B"};
+  EXPECT_EQ(UsageErrorOf(ScanOptions(c1)),
+            "zelkam: unknown encoding '\\xC2\\x9B2J\\x9B': use cp437, utf-8 (or utf8)\n");
   const std::vector<const char*> check = {"--check", "A", "B"};
   EXPECT_EQ(UsageErrorOf(ScanOptions(check)),
             "zelkam: --check takes one QUOTEFILE\nTry 'zelkam --help' for more information.\n");

@@ -65,7 +65,7 @@ void AppendGlyph(std::string& out, unsigned char byte, GlyphEncoding encoding) {
     AppendUtf8(out, Cp437Glyph(byte));
   } else if (encoding == GlyphEncoding::kAscii) {
     out += AsciiStandIn(byte);
-  } else if (IsControlByte(byte)) {
+  } else if (IsAsciiControl(byte)) {
     out += kControlStandIn;
   } else {
     out += static_cast<char>(byte);

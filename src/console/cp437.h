@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/ascii.h"  // IsControlByte
+#include "core/ascii.h"  // IsAsciiControl
 
 namespace zelkam {
 

@@ -1,5 +1,6 @@
 // ASCII's own classes of bytes, whatever the locale or the code page says of a byte: letters are
-// a-z and A-Z only, and the control bytes are 0-31 and 127.
+// a-z and A-Z only, and the controls are 0-31 and 127. (Unicode's controls, which add the C1
+// range, are IsControlCharacter in text/charset.h.)
 #pragma once
 
 namespace zelkam {
@@ -12,7 +13,7 @@ constexpr char AsciiLower(char c) { return IsAsciiUpper(c) ? static_cast<char>(c
 
 inline constexpr unsigned char kDelete = 0x7F;  // DEL, the one control byte above 31
 
-// Bytes 0-31 and 127 (DEL): the ones a terminal or a log would act on instead of showing.
-constexpr bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == kDelete; }
+// ASCII's controls: bytes 0-31 and 127 (DEL).
+constexpr bool IsAsciiControl(unsigned char byte) { return byte < 0x20 || byte == kDelete; }
 
 }  // namespace zelkam

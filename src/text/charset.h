@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ascii.h"
+
 namespace zelkam {
 
 enum class Charset { kCp437, kUtf8 };
@@ -32,6 +34,16 @@ struct Utf8Char {
 // bytes there are no well-formed UTF-8: a lone continuation byte, a sequence cut short, an
 // overlong form, a surrogate, a value past U+10FFFF, or a byte that never starts one.
 std::optional<Utf8Char> DecodeUtf8(std::string_view text, std::size_t pos);
+
+inline constexpr char32_t kLastC1Control = 0x9F;  // U+0080-U+009F: the C1 controls
+
+// Unicode's control characters (general category Cc): ASCII's controls and the C1 controls. A
+// terminal acts on them instead of showing them, the C1 ones as UTF-8 and, in an 8-bit character
+// set, as single bytes (0x9B is CSI).
+constexpr bool IsControlCharacter(char32_t code_point) {
+  return code_point < 0x80 ? IsAsciiControl(static_cast<unsigned char>(code_point))
+                           : code_point <= kLastC1Control;
+}
 
 // True when the whole of `text` is well-formed UTF-8 (an empty or all-ASCII text is).
 bool IsUtf8(std::string_view text);

@@ -83,7 +83,7 @@ TEST(Charset, ControlRangeGlyphsFollowTheProgramsOwnTable) {
       continue;
     }
     ASSERT_FALSE(back.empty()) << "byte " << b;
-    for (const char c : back) EXPECT_FALSE(IsControlByte(static_cast<unsigned char>(c))) << b;
+    for (const char c : back) EXPECT_FALSE(IsAsciiControl(static_cast<unsigned char>(c))) << b;
   }
 }
 

@@ -97,7 +97,7 @@ static_assert(IsOrderedWithoutOverlaps(), "the lookup is a binary search");
 
 constexpr bool HoldsNoControlByte(std::string_view text) {
   for (const char c : text) {
-    if (IsControlByte(static_cast<unsigned char>(c))) return false;
+    if (IsAsciiControl(static_cast<unsigned char>(c))) return false;
   }
   return true;
 }

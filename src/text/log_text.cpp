@@ -21,7 +21,7 @@ std::string LogText(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const std::optional<Utf8Char> c = DecodeUtf8(text, pos);
     const std::size_t size = c ? c->size : 1;
-    if (!c || IsLogControl(c->code_point)) {
+    if (!c || IsControlCharacter(c->code_point)) {
       for (std::size_t i = pos; i < pos + size; ++i) {
         AppendEscape(out, static_cast<unsigned char>(text[i]));
       }

@@ -8,15 +8,13 @@
 
 namespace zelkam {
 
-// `text` read as UTF-8: the characters U+0000-U+001F and U+007F-U+009F (C0, DEL and C1), and
-// each byte of an ill-formed sequence, become "\xNN" escapes, a byte each (U+009B as
-// "\xC2\x9B", a lone 0x9B as "\x9B"); every other character stays as it is, so a valid UTF-8
-// file name reaches the log intact.
+// `text` read as UTF-8: the control characters (IsControlCharacter: U+0000-U+001F, U+007F and
+// the C1 controls U+0080-U+009F), and each byte of an ill-formed sequence, become "\xNN"
+// escapes, a byte each (U+009B as "\xC2\x9B", a lone 0x9B as "\x9B"); every other character
+// stays as it is, so a valid UTF-8 file name reaches the log intact. Every message that quotes
+// text from outside (an argument, a file name, a field of a file) quotes it so.
+//
+// The result is well-formed UTF-8 without a control character, and LogText leaves it as it is.
 std::string LogText(std::string_view text);
-
-// The characters a log shows as escapes.
-constexpr bool IsLogControl(char32_t code_point) {
-  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
-}
 
 }  // namespace zelkam
