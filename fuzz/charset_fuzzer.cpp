@@ -1,10 +1,14 @@
 // Any bytes: the conversions keep every byte that acts where it was and never make another, the
 // UTF-8 they write is well-formed, and CP437 written as UTF-8 comes back byte for byte; the
 // collection check reads any file as such, and its report is plain ASCII lines that never echo
-// the file's own bytes to a terminal.
+// the file's own bytes to a terminal. The same bytes also give the check a name, a zelkam.inf
+// and a collection: whatever they hold, the report and the error are well-formed UTF-8 lines
+// without a C0 or C1 control but the line end.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "check/collection_check.h"
 #include "testing/fake_files.h"
@@ -50,6 +54,37 @@ void CheckReport(const std::string& bytes, std::optional<zelkam::Charset> encodi
   }
 }
 
+// Well-formed UTF-8 lines, each ended by LF, without another control character.
+bool IsQuietLines(const std::string& text) {
+  if (!text.empty() && !text.ends_with('\n')) return false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::optional<zelkam::Utf8Char> c = zelkam::DecodeUtf8(text, pos);
+    if (!c || (c->code_point != '\n' && zelkam::IsControlCharacter(c->code_point))) return false;
+    pos += c->size;
+  }
+  return true;
+}
+
+// The bytes after a two-byte header: the name (up to 31 bytes, as the first byte's low bits
+// say), zelkam.inf (as long as the second byte says), the collection (the rest). The first
+// byte's high bits leave out zelkam.inf (0x80) or the collection (0x40).
+void CheckOutsideText(const std::string& bytes) {
+  if (bytes.size() < 2) return;
+  const auto header = static_cast<unsigned char>(bytes[0]);
+  std::string_view rest = std::string_view(bytes).substr(2);
+  const std::string name(rest.substr(0, header & 0x1F));
+  rest.remove_prefix(name.size());
+  const std::string state(rest.substr(0, static_cast<unsigned char>(bytes[1])));
+  rest.remove_prefix(state.size());
+  zelkam::testing::FakeFiles files;
+  if ((header & 0x40) == 0) files.Put(name, std::string(rest));
+  if ((header & 0x80) == 0) files.Put("zelkam.inf", state);
+  const zelkam::CheckOutcome outcome = zelkam::CheckCollection(files, name, name, std::nullopt);
+  if (outcome.status > 1 || !IsQuietLines(outcome.report) || !IsQuietLines(outcome.error)) {
+    std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,5 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckConversions(bytes);
   CheckReport(bytes, std::nullopt);
   if (size < 4096) CheckReport(bytes, zelkam::Charset::kUtf8);
+  CheckOutsideText(bytes);
   return 0;
 }

@@ -81,8 +81,9 @@ TEST(Requests, UsageErrorsOfEncodingAndCheck) {
   const std::vector<const char*> args = {"Q.TXT", "--encoding=latin\x1b"};
   EXPECT_EQ(UsageErrorOf(ScanOptions(args)),
             "zelkam: unknown encoding 'latin\\x1B': use cp437, utf-8 (or utf8)\n");
-  const std::vector<const char*> c1 = {"Q.TXT", "--encoding=\xC2\x9B"
-                                                "2J\x9B"};
+  const std::vector<const char*> c1 = {"Q.TXT",
+                                       "--encoding=\xC2\x9B"
+                                       "2J\x9B"};
   EXPECT_EQ(UsageErrorOf(ScanOptions(c1)),
             "zelkam: unknown encoding '\\xC2\\x9B2J\\x9B': use cp437, utf-8 (or utf8)\n");
   const std::vector<const char*> check = {"--check", "A", "B"};

@@ -65,11 +65,13 @@ TEST_F(Check, AMissingCollectionIsStatus1WithTheReasonOnStandardError) {
 // Text from outside (a name, a field of zelkam.inf, an option) is quoted with its C0 and C1
 // controls and ill-formed bytes as \xNN, on standard output and standard error alike.
 TEST_F(Check, NoControlByteOfTheNameOrTheStateFileReachesTheReport) {
-  WriteFile(dir.path() / "a\x9B"
-                         "2J.txt",
+  WriteFile(dir.path() /
+                "a\x9B"
+                "2J.txt",
             "A\r\n!\r\n");
-  const Outcome found = RunZelkam(dir.path(), {"--check", "a\x9B"
-                                                          "2J.txt"});
+  const Outcome found = RunZelkam(dir.path(), {"--check",
+                                               "a\x9B"
+                                               "2J.txt"});
   EXPECT_EQ(found.status, 0) << found.err;
   EXPECT_EQ(found.out, "a\\x9B2J.txt: 1 quote, ASCII; the next run shows quote 1 (line 1)\n");
 
@@ -78,10 +80,12 @@ TEST_F(Check, NoControlByteOfTheNameOrTheStateFileReachesTheReport) {
   EXPECT_EQ(missing.err,
             "zelkam: nope\\xC2\\x9B.txt: File not found (error 53): No such file or directory\n");
 
-  WriteFile(dir.path() / "zelkam.inf", "\xC2\x9B"
-                                       "2Jx\r\n");
-  const Outcome state = RunZelkam(dir.path(), {"--check", "a\x9B"
-                                                          "2J.txt"});
+  WriteFile(dir.path() / "zelkam.inf",
+            "\xC2\x9B"
+            "2Jx\r\n");
+  const Outcome state = RunZelkam(dir.path(), {"--check",
+                                               "a\x9B"
+                                               "2J.txt"});
   EXPECT_EQ(state.status, 1);
   EXPECT_NE(state.out.find("zelkam.inf:1: unreadable: Type mismatch (error 13): line 1 is not a "
                            "whole number (\"\\xC2\\x9B2Jx\")"),
