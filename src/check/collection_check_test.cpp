@@ -129,11 +129,25 @@ const CheckCase kCases[] = {
      {},
      "1 quote, UTF-8; the next run shows quote 1 (line 1)\n"
      "Q.TXT:1: UTF-8 byte-order mark: without --encoding it goes into the display files\n"},
+    {"byte-order mark before ASCII text",  // the mark is a UTF-8 character: no ASCII file
+     "\xEF\xBB\xBF"
+     "A\r\n!\r\n",
+     {},
+     {},
+     "1 quote, UTF-8; the next run shows quote 1 (line 1)\n"
+     "Q.TXT:1: UTF-8 byte-order mark: without --encoding it goes into the display files\n"},
+    {"byte-order mark before CP437 text",
+     "\xEF\xBB\xBF"
+     "Caf\x82\r\n!\r\n",
+     {},
+     {},
+     "1 quote, CP437; the next run shows quote 1 (line 1)\n"
+     "Q.TXT:1: UTF-8 byte-order mark: without --encoding it goes into the display files\n"},
     {"byte-order mark before a separator",
      "\xEF\xBB\xBF!\r\nA\r\n!\r\n",
      {},
      {},
-     "1 quote, ASCII; the next run shows quote 1 (line 1)\n"
+     "1 quote, UTF-8; the next run shows quote 1 (line 1)\n"
      "Q.TXT:1: UTF-8 byte-order mark: it makes this line text, not a separator\n"},
     {"empty file",
      "",

@@ -101,7 +101,7 @@ void LinePass::OnLine(std::string_view line, const LineFacts& facts) {
   if (facts.nuls != 0)
     Note(line_, Count(facts.nuls, "NUL byte", "NUL bytes") + ", dropped when read");
   if (line_ == 1 && line.starts_with(kUtf8ByteOrderMark)) NoteByteOrderMark(line);
-  NoteEncoding(line_ == 1 ? WithoutByteOrderMark(line) : line);
+  NoteEncoding(line);  // a byte-order mark is a UTF-8 character like any other
   if (IsSeparatorLine(line)) {
     result_.separator_lines.push_back(line_);
     if (quote_lines_ == 0) {
