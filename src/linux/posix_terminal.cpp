@@ -16,8 +16,12 @@ namespace zelkam {
 namespace {
 
 // Shared with the signal handlers, hence plain static storage. The main line changes the key
-// watch only with the handled signals blocked (SignalsHeld), so a handler never sees it half
-// made; the handlers themselves run with one another blocked (the action's sa_mask).
+// watch only with the handled signals blocked (SignalsHeld), and every handler runs with them
+// blocked too (HandledSignals in each action's sa_mask), so that no handler runs inside another
+// one's change; only a crash signal can still come in between, and it merely restores.
+// `saved_termios` is written only while `watch_applied` is 0, and `watch_applied` is 1 from
+// before the terminal leaves that mode until after it is back in it: a restore at any moment
+// writes the mode that was saved, or nothing.
 struct termios saved_termios;               // the terminal as the pause found it
 volatile sig_atomic_t key_watch_fd = -1;    // >= 0 during a pause
 volatile sig_atomic_t watch_applied = 0;    // 1 while the terminal is in the pause's mode
@@ -49,14 +53,21 @@ std::int64_t MonotonicNanoseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// The signals whose handlers change the terminal or end the run: blocked while the main line
+// changes the key watch, and while any handler runs.
+sigset_t HandledSignals() {
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const int s : kExitingSignals) sigaddset(&handled, s);
+  for (const int s : {SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&handled, s);
+  return handled;
+}
+
 // Blocks the handled signals for its lifetime.
 class SignalsHeld {
  public:
   SignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int s : kExitingSignals) sigaddset(&held, s);
-    for (const int s : {SIGQUIT, SIGTSTP, SIGCONT}) sigaddset(&held, s);
+    const sigset_t held = HandledSignals();
     ::sigprocmask(SIG_BLOCK, &held, &before_);
   }
   ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
@@ -76,13 +87,17 @@ bool ApplyKeyWatch(int fd) {
   watching.c_cc[VMIN] = 0;
   watching.c_cc[VTIME] = 0;
   saved_termios = now;
-  if (::tcsetattr(fd, TCSANOW, &watching) != 0) return false;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // saved before it may be restored
   watch_applied = 1;
-  return true;
+  if (::tcsetattr(fd, TCSANOW, &watching) == 0) return true;
+  watch_applied = 0;
+  return false;
 }
 
+// Runs again from the start when a crash signal interrupts it, and writes the same mode.
 void UndoKeyWatch() {
   if (watch_applied == 0) return;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   ::tcsetattr(key_watch_fd, TCSANOW, &saved_termios);
   watch_applied = 0;
 }
@@ -126,7 +141,7 @@ struct sigaction StopAction() {
   struct sigaction action {};
   action.sa_handler = OnStop;
   action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = HandledSignals();
   return action;
 }
 
@@ -139,8 +154,10 @@ void OnStop(int) {
   sigset_t stop;
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-  ::raise(SIGTSTP);  // stopped here until SIGCONT
+  sigset_t held;
+  ::sigprocmask(SIG_UNBLOCK, &stop, &held);
+  ::raise(SIGTSTP);                            // stopped here until SIGCONT
+  ::sigprocmask(SIG_SETMASK, &held, nullptr);  // the handled signals wait again
   const struct sigaction again = StopAction();
   ::sigaction(SIGTSTP, &again, nullptr);
   stopped_nanoseconds += MonotonicNanoseconds() - stopped_at;
@@ -173,15 +190,13 @@ void Install(int signal_number, struct sigaction action, bool keep_ignored) {
 void InstallTerminalSignalHandlers() {
   struct sigaction exiting {};
   exiting.sa_handler = OnExitingSignal;
-  sigemptyset(&exiting.sa_mask);
-  for (const int s : kExitingSignals) sigaddset(&exiting.sa_mask, s);
+  exiting.sa_mask = HandledSignals();
   for (const int s : kExitingSignals) Install(s, exiting, true);
 
   struct sigaction passed_on {};
   passed_on.sa_sigaction = OnPassedOnSignal;
   passed_on.sa_flags = SA_SIGINFO;
-  sigemptyset(&passed_on.sa_mask);
-  for (const int s : kExitingSignals) sigaddset(&passed_on.sa_mask, s);
+  passed_on.sa_mask = HandledSignals();
   for (const int s : kPassedOnSignals) Install(s, passed_on, s == SIGQUIT);
 
   Install(SIGTSTP, StopAction(), true);
@@ -189,7 +204,7 @@ void InstallTerminalSignalHandlers() {
   struct sigaction resume {};
   resume.sa_handler = OnContinue;
   resume.sa_flags = SA_RESTART;
-  sigemptyset(&resume.sa_mask);
+  resume.sa_mask = HandledSignals();
   Install(SIGCONT, resume, false);
 }
 

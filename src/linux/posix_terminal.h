@@ -13,7 +13,8 @@
 namespace zelkam {
 
 // Installs the handlers. They do only async-signal-safe work: tcsetattr, write, sigaction,
-// raise, _exit.
+// sigprocmask, raise, _exit; and each runs with SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP and
+// SIGCONT blocked, so that none runs inside another.
 void InstallTerminalSignalHandlers();
 
 // Puts the terminal on `fd` into non-canonical, no-echo mode, remembering how it was.

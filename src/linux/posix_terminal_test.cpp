@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <span>
+
 namespace zelkam {
 namespace {
 
@@ -48,6 +50,35 @@ TEST(TerminalSignals, AFaultRestoresTheTerminalThenReachesThePreviousAction) {
   ASSERT_EQ(::tcgetattr(master, &after), 0);
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   ::close(master);
+}
+
+// Each handler runs with every handled signal blocked, so that none runs inside another: a
+// SIGINT during SIGTSTP's or SIGCONT's handler, which takes the terminal back into the pause's
+// mode, waits until that is done and then restores the terminal. The actions are queried in a
+// child process, whose exit status names the first signal whose mask misses one (0: none).
+TEST(TerminalSignals, EveryHandlerRunsWithTheHandledSignalsBlocked) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+    constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+    for (const int s : kHandled) ::signal(s, SIG_DFL);  // none ignored, so that each is installed
+    InstallTerminalSignalHandlers();
+    for (const int list : {0, 1}) {
+      for (const int s :
+           list == 0 ? std::span<const int>(kHandled) : std::span<const int>(kCrashes)) {
+        struct sigaction action {};
+        if (::sigaction(s, nullptr, &action) != 0 || action.sa_handler == SIG_DFL) ::_exit(s);
+        for (const int blocked : kHandled) {
+          if (sigismember(&action.sa_mask, blocked) != 1) ::_exit(s);
+        }
+      }
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the action of signal " << WEXITSTATUS(status);
 }
 
 }  // namespace
