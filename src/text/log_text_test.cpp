@@ -26,7 +26,10 @@ TEST(LogText, EscapesEveryControlAndIllFormedByteAndNothingElse) {
       {"\xC0\xAF \xE2\x82 \xED\xA0\x80", "\\xC0\\xAF \\xE2\\x82 \\xED\\xA0\\x80"},
       {std::string("nul\0!", 5), "nul\\x00!"},
   };
-  for (const auto& [text, logged] : cases) EXPECT_EQ(LogText(text), logged) << text;
+  for (const auto& [text, logged] : cases) {
+    EXPECT_EQ(LogText(text), logged) << text;
+    EXPECT_EQ(LogText(logged), logged) << "quoted twice: " << text;  // a message may quote a reason
+  }
 }
 
 }  // namespace
