@@ -20,6 +20,17 @@ void RaiseRenameError(int err, bool old_exists, bool parent_exists, std::string_
         std::string(old_name));
 }
 
+void RaiseUntrustedLinkError() {
+  Raise(ErrorNumber::kPathFileAccessError,
+        "a symbolic link owned by another user is not followed; the link must belong to the "
+        "user of the run or to the owner of the file it leads to (chown -h)");
+}
+
+void RaiseReplacedMeanwhileError() {
+  Raise(ErrorNumber::kPathFileAccessError,
+        "another file took its place while it was being opened; nothing was written");
+}
+
 void RaiseLockError(int err) {
   Raise(LockError(err), std::string("cannot lock the current directory: ") + std::strerror(err));
 }

@@ -18,7 +18,6 @@
 #include "linux/posix_direct_file.h"
 #include "linux/posix_file_errors.h"
 #include "linux/posix_io.h"
-#include "linux/posix_name_resolution.h"
 
 namespace zelkam {
 namespace {
@@ -31,76 +30,123 @@ constexpr std::string_view kTempPrefix = ".zelkam-";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kTempDigits = 16;  // hex digits of 64 random bits
 
-// Where a display file is written: its directory, held open so that every later step happens
-// in that same directory, and its name there; `existing` is the entry that stands there now
-// (never a link: links have been followed).
-struct Target {
-  Descriptor directory;
-  std::string base;
-  std::optional<struct stat> existing;
-};
+constexpr int kLookOnly = O_PATH | O_NOFOLLOW | O_CLOEXEC;  // opens a link itself, not its target
 
-std::string BaseOf(const std::string& path) {
+std::string BaseOf(std::string_view path) {
   const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-Descriptor OpenDirectory(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    RaiseFileError(OpenForWritingError(errno, false), errno,
-                   {});  // ENOENT: the directory is missing
+// The part of `path` before its last component: "" for a bare name, "/" for one at the root.
+std::string_view FolderOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return {};
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A failure on the way to the display file's directory: ENOENT there is a missing directory.
+[[noreturn]] void RaiseOnTheWay(int err) {
+  RaiseFileError(OpenForWritingError(err, false), err, {});
+}
+[[noreturn]] void RaiseAtTheName(int err) {
+  RaiseFileError(OpenForWritingError(err, true), err, {});
+}
+
+Descriptor LookAt(int directory, const char* name) {
+  const int fd = ::openat(directory, name, kLookOnly);
+  if (fd < 0) RaiseOnTheWay(errno);
   return Descriptor(fd);
 }
 
-// A link may be followed when the process's user or the owner of the file it leads to made it:
-// a link planted by anyone else must never make this run overwrite a file it should not.
-void RequireTrustedLink(int directory, const std::string& base, const struct stat& link) {
-  if (link.st_uid == ::geteuid()) return;
-  struct stat target;
-  if (::fstatat(directory, base.c_str(), &target, 0) == 0 && target.st_uid == link.st_uid) return;
-  RaiseFileError(OpenForWritingError(EACCES, true), EACCES, {});
+// A descriptor of its own for the directory `fd` (AT_FDCWD: the current directory).
+Descriptor Duplicate(int fd) {
+  if (fd == AT_FDCWD) return LookAt(AT_FDCWD, ".");
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) RaiseOnTheWay(errno);
+  return Descriptor(copy);
 }
 
-std::string ReadLink(int directory, const std::string& base) {
+// The text of the link open as `link` (kLookOnly): the very link whose owner was looked at.
+std::string ReadLink(int link) {
   char buffer[PATH_MAX];
-  const ssize_t n = ::readlinkat(directory, base.c_str(), buffer, sizeof buffer);
-  if (n < 0) RaiseFileError(OpenForWritingError(errno, true), errno, {});
-  if (static_cast<std::size_t>(n) == sizeof buffer)
-    RaiseFileError(OpenForWritingError(ENAMETOOLONG, true), ENAMETOOLONG, {});
+  const ssize_t n = ::readlinkat(link, "", buffer, sizeof buffer);
+  if (n < 0) RaiseAtTheName(errno);
+  if (static_cast<std::size_t>(n) == sizeof buffer) RaiseAtTheName(ENAMETOOLONG);
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-// Follows links at `path` to the entry that is really written.
-Target FindTarget(std::string path) {
-  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-    Target target{OpenDirectory(DirectoryOf(path)), BaseOf(path), std::nullopt};
-    if (target.base.empty() || target.base == "." || target.base == "..") {
-      RaiseFileError(OpenForWritingError(EISDIR, true), EISDIR, {});
-    }
+// Walks `path` from the directory `from` to the directory it names, one component at a time on
+// the directory descriptor held, so that no name is looked up twice: a link on the way is read
+// from the link that was met and its text walked in its place, as the system would follow it.
+Descriptor WalkToDirectory(int from, std::string_view path, int& hops) {
+  Descriptor here = !path.empty() && path.front() == '/' ? LookAt(AT_FDCWD, "/") : Duplicate(from);
+  std::size_t begin = 0;
+  while (begin <= path.size()) {
+    std::size_t end = path.find('/', begin);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string name(path.substr(begin, end - begin));
+    begin = end + 1;
+    if (name.empty() || name == ".") continue;
+    Descriptor next = LookAt(here.get(), name.c_str());
     struct stat st;
-    if (::fstatat(target.directory.get(), target.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno != ENOENT) RaiseFileError(OpenForWritingError(errno, true), errno, {});
-      return target;  // a new file
+    if (::fstat(next.get(), &st) != 0) RaiseOnTheWay(errno);
+    if (S_ISLNK(st.st_mode)) {
+      if (++hops > kMaxLinkHops) RaiseOnTheWay(ELOOP);
+      next = WalkToDirectory(here.get(), ReadLink(next.get()), hops);
+    } else if (!S_ISDIR(st.st_mode)) {
+      RaiseOnTheWay(ENOTDIR);
     }
-    if (!S_ISLNK(st.st_mode)) {
-      target.existing = st;
-      return target;
-    }
-    RequireTrustedLink(target.directory.get(), target.base, st);
-    const std::string link = ReadLink(target.directory.get(), target.base);
-    path = !link.empty() && link.front() == '/' ? link : DirectoryOf(path) + "/" + link;
+    here = std::move(next);
   }
-  RaiseFileError(OpenForWritingError(ELOOP, true), ELOOP, {});
+  return here;
 }
 
-std::unique_ptr<OutputFile> OpenInPlace(const Target& target) {
+bool Trusted(const struct stat& link, const std::optional<struct stat>& target) {
+  return link.st_uid == ::geteuid() || (target && target->st_uid == link.st_uid);
+}
+
+// Follows the entry `base` of `directory` to the entry really written. A link there, and each
+// one it leads to, is judged by what the chain ends at, as found on the descriptors held.
+ReplacementTarget FollowEntry(Descriptor directory, std::string base, int& hops) {
+  if (base.empty() || base == "." || base == "..") RaiseAtTheName(EISDIR);
+  const int fd = ::openat(directory.get(), base.c_str(), kLookOnly);
+  if (fd < 0) {
+    if (errno != ENOENT) RaiseAtTheName(errno);
+    return ReplacementTarget{std::move(directory), std::move(base), std::nullopt};  // a new file
+  }
+  const Descriptor entry(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) RaiseAtTheName(errno);
+  if (!S_ISLNK(st.st_mode)) return ReplacementTarget{std::move(directory), std::move(base), st};
+  if (++hops > kMaxLinkHops) RaiseAtTheName(ELOOP);
+  const std::string text = ReadLink(fd);
+  const bool mine = st.st_uid == ::geteuid();
+  try {
+    ReplacementTarget target =
+        FollowEntry(WalkToDirectory(directory.get(), FolderOf(text), hops), BaseOf(text), hops);
+    if (!Trusted(st, target.existing)) RaiseUntrustedLinkError();
+    return target;
+  } catch (const Failure&) {
+    if (mine) throw;
+    RaiseUntrustedLinkError();  // a chain that cannot be followed shows no owner to trust
+  }
+}
+
+// Writes the existing file where it stands. The name is opened without following a link, and
+// the file opened must be the one that was judged: one put there since is not written.
+std::unique_ptr<OutputFile> OpenInPlace(const ReplacementTarget& target) {
   int fd;
   do {
     fd = ::openat(target.directory.get(), target.base.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) RaiseFileError(OpenForWritingError(errno, true), errno, {});
-  return MakeDirectFile(Descriptor(fd), DirectWriting::kInPlace, target.base);
+  if (fd < 0) RaiseAtTheName(errno);
+  Descriptor file(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) RaiseAtTheName(errno);
+  if (st.st_dev != target.existing->st_dev || st.st_ino != target.existing->st_ino) {
+    RaiseReplacedMeanwhileError();
+  }
+  return MakeDirectFile(std::move(file), DirectWriting::kInPlace, target.base);
 }
 
 // True while `name` in `directory` is the file open as `fd`.
@@ -259,11 +305,19 @@ void LeftoverSweeper::SweepOnce(int directory_fd) {
   ::closedir(dir);
 }
 
+ReplacementTarget FindReplacementTarget(const std::string& path) {
+  int hops = 0;
+  return FollowEntry(WalkToDirectory(AT_FDCWD, FolderOf(path), hops), BaseOf(path), hops);
+}
+
 std::unique_ptr<OutputFile> OpenForReplacement(const std::string& path, LeftoverSweeper& sweeper) {
-  Target target = FindTarget(path);
+  return OpenForReplacement(FindReplacementTarget(path), sweeper);
+}
+
+std::unique_ptr<OutputFile> OpenForReplacement(ReplacementTarget target, LeftoverSweeper& sweeper) {
   if (target.existing) {
     const struct stat& st = *target.existing;
-    if (S_ISDIR(st.st_mode)) RaiseFileError(OpenForWritingError(EISDIR, true), EISDIR, {});
+    if (S_ISDIR(st.st_mode)) RaiseAtTheName(EISDIR);
     // A device or FIFO is written as it always was; nothing is created beside it.
     if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return OpenInPlace(target);
     // A file this run may not write stays refused, though the directory would take a new one.
