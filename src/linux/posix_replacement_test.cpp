@@ -52,6 +52,8 @@ class ReplacementTest : public PosixFilesTest {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   }
   static bool root() { return ::geteuid() == 0; }
+
+  LeftoverSweeper sweeper_;
   static struct stat StatOf(const std::string& path) {
     struct stat st {};
     ::lstat(path.c_str(), &st);
@@ -140,6 +142,99 @@ TEST_F(ReplacementTest, ALinkOfAnotherUserIsRefusedUnlessItsTargetIsTheirs) {
   EXPECT_EQ(Read("mine.asc"), "mine");
   Replace("THEIRS.ASC", "new");  // the target's owner made the link
   EXPECT_EQ(Read("theirs.asc"), "new");
+}
+
+TEST_F(ReplacementTest, ARefusedLinkSaysWhyAndLeavesEveryFileAsItWas) {
+  if (!root()) GTEST_SKIP() << "needs root to give a link away";
+  // Another user's folder, and a folder link of theirs that leads to root's own folder.
+  fs::create_directories("theirs/real");
+  fs::create_directories("victim");
+  Write("theirs/real/passwd", "theirs");
+  Write("victim/passwd", "secret");
+  fs::create_symlink("../victim", "theirs/d");
+  for (const char* name : {"theirs", "theirs/real", "theirs/real/passwd", "theirs/d"}) {
+    ASSERT_EQ(::lchown(name, kNobody, kNogroup), 0) << name;
+  }
+  const struct {
+    const char* link;
+    const char* target;
+  } cases[] = {
+      {"PLANTED.ASC", "victim/passwd"},  // straight to root's file
+      {"VIA.ASC", "theirs/d/passwd"},    // to root's file through their folder link
+      {"NEW.ASC", "theirs/d/planted"},   // a new file in root's folder
+      {"NOWHERE.ASC", "nodir/x"},        // a chain that ends nowhere shows no owner to trust
+      {"CHAIN.ASC", "PLANTED.ASC"},      // root's link to their planted one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    fs::create_symlink(c.target, c.link);
+    if (std::string(c.link) != "CHAIN.ASC") {
+      ASSERT_EQ(::lchown(c.link, kNobody, kNogroup), 0);
+    }
+    try {
+      Replace(c.link, "overwritten");
+      ADD_FAILURE() << "followed";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.error(), ErrorNumber::kPathFileAccessError);
+      EXPECT_EQ(f.reason().rfind("a symbolic link owned by another user is not followed; ", 0), 0u)
+          << f.reason();
+    }
+  }
+  EXPECT_EQ(Read("victim/passwd"), "secret");
+  EXPECT_EQ(Entries("victim"), std::set<std::string>{"passwd"});
+  EXPECT_EQ(Read("theirs/real/passwd"), "theirs");
+}
+
+// The race of a folder link swapped between the judging of a link and the writing: whatever
+// the names lead to after the target was found, the file written is the one that was judged.
+TEST_F(ReplacementTest, WhatIsWrittenIsWhatWasFoundThoughTheLinksOnTheWayChangeMeanwhile) {
+  fs::create_directories("art/real");
+  fs::create_directories("elsewhere");
+  Write("art/real/today.asc", "old");
+  Write("elsewhere/today.asc", "not this one");
+  fs::create_symlink("real", "art/d");
+  fs::create_directories("board");
+  fs::create_symlink("../art/d/today.asc", "board/TODAY.ASC");  // a folder link in the link
+  fs::create_symlink("art/d", "ART");                           // a folder link in the name
+  const auto repoint = [](const char* to) {
+    fs::create_symlink(to, "art/d.new");
+    fs::rename("art/d.new", "art/d");
+  };
+  const bool owned_by_them = root();  // as root, the other user's folder and links
+  if (owned_by_them) {
+    for (const char* name : {"art", "art/real", "art/real/today.asc", "art/d", "board/TODAY.ASC"}) {
+      ASSERT_EQ(::lchown(name, kNobody, kNogroup), 0) << name;
+    }
+  }
+  const std::string elsewhere = (dir_ / "elsewhere").string();
+  for (const char* name : {"board/TODAY.ASC", "ART/today.asc"}) {
+    SCOPED_TRACE(name);
+    repoint("real");
+    ReplacementTarget target = FindReplacementTarget(name);
+    repoint(elsewhere.c_str());
+    auto file = OpenForReplacement(std::move(target), sweeper_);
+    file->Write(std::string("new ") + name);
+    file->Close();
+    EXPECT_EQ(Read("art/real/today.asc"), std::string("new ") + name);
+    EXPECT_EQ(Read("elsewhere/today.asc"), "not this one");
+    EXPECT_EQ(Entries("elsewhere"), std::set<std::string>{"today.asc"});
+    if (owned_by_them) {
+      EXPECT_EQ(StatOf("art/real/today.asc").st_uid, kNobody) << "the owner kept";
+    }
+  }
+}
+
+TEST_F(ReplacementTest, AFileWrittenInPlaceIsNotWrittenWhenAnotherTookItsPlaceMeanwhile) {
+  Write("OUT.ASC", "old");
+  fs::create_hard_link("OUT.ASC", "COPY.ASC");  // written in place
+  Write("other", "other");
+  fs::create_hard_link("other", "other.copy");
+  ReplacementTarget target = FindReplacementTarget("OUT.ASC");
+  fs::rename("other", "OUT.ASC");
+  EXPECT_EQ(ErrorOf([&] { OpenForReplacement(std::move(target), sweeper_); }),
+            ErrorNumber::kPathFileAccessError);
+  EXPECT_EQ(Read("OUT.ASC"), "other");
+  EXPECT_EQ(Read("COPY.ASC"), "old");
 }
 
 TEST_F(ReplacementTest, OwnerGroupAndModeAreKept) {
