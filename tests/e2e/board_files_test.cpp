@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "harness.h"
@@ -94,8 +97,46 @@ TEST_F(BoardFiles, ALinkPlantedByAnotherUserIsRefusedWith75) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("An ERROR has occurred at line  110 "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Error number  75 "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("zelkam: TODAY.ASC: a symbolic link owned by another user is not followed; "
+                       "the link must belong to the user of the run or to the owner of the file it "
+                       "leads to (chown -h)\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(ReadFile(art / "precious"), kOld);
   EXPECT_TRUE(TemporaryDisplayFiles(art).empty());
+}
+
+// A link's folder that another user may swap between two looks at a name must be looked at
+// once: every name on the way to the display files is looked up alone, on the directory that
+// holds it, so the folder that was judged is the folder written. Shown by the run's own calls.
+TEST_F(BoardFiles, ALinkIsFollowedOneNameAtATimeAndNeverLookedUpAgainWhole) {
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
+  fs::create_directories(art / "real");
+  WriteFile(art / "real" / "today.asc", kOld);
+  fs::create_symlink("real", art / "d");
+  fs::create_symlink("../art/d/today.asc", work / "TODAY.ASC");
+  fs::create_symlink(art / "d" / "today.ans", work / "TODAY.ANS");  // absolute, and new
+  const fs::path trace = dir.path() / "trace";
+  const std::string command = "cd '" + work.string() +
+                              "' && ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e trace=%file -o '" +
+                              trace.string() + "' '" ZELKAM_BINARY "' QUOTES.TXT TODAY - NS" +
+                              " < /dev/null > /dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  EXPECT_EQ(ReadFile(art / "real" / "today.asc"), asc);
+  EXPECT_EQ(ReadFile(art / "real" / "today.ans"), ans);
+  std::istringstream lines(ReadFile(trace));
+  const std::regex first_name(R"re("([^"]*)")re");  // the name a call is given
+  int links_looked_at = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch name;
+    if (!std::regex_search(line, name, first_name)) continue;
+    EXPECT_EQ(name[1].str().find("art/"), std::string::npos)
+        << "a path through the folder: " << line;
+    if (std::regex_search(line, std::regex(R"(openat\(\d+, "d", .*O_NOFOLLOW.*O_PATH)"))) {
+      ++links_looked_at;
+    }
+  }
+  EXPECT_EQ(links_looked_at, 2) << "the folder link, once for each display file";
 }
 
 TEST_F(BoardFiles, ModeOwnerAndGroupAreKeptUnderARootRun) {
