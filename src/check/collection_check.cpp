@@ -20,11 +20,13 @@
 namespace zelkam {
 namespace {
 
-// "File not found (error 53)", and the reason in words when there is one.
+// "File not found (error 53)", the reason in words when there is one, and what to do when the
+// failure says.
 std::string ErrorText(const Failure& failure) {
   std::string text = std::string(ErrorName(failure.error())) + " (error " +
                      std::to_string(ToInt(failure.error())) + ")";
   if (!failure.reason().empty()) text += ": " + LogText(failure.reason());
+  if (!failure.advice().empty()) text += "; " + failure.advice();
   return text;
 }
 

@@ -215,13 +215,14 @@ TEST_P(CheckTable, ReportsEachProblemAtItsLine) {
     const bool problems = c.report.find("\nQ.TXT:") != std::string::npos ||
                           c.report.find("\nzelkam.inf:") != std::string::npos;
     EXPECT_EQ(outcome.status, problems ? kExitProblems : kExitCompleted);
-    // Nothing is written, renamed or locked; a pipe is copied into scratch files, which have
-    // no name.
+    // Nothing is written, renamed or locked; a pipe is copied once, into a scratch file, which
+    // has no name.
     for (const std::string& step : files.log()) {
       EXPECT_TRUE(step.starts_with("open-read ") || (pipe && step == "scratch")) << step;
     }
     if (pipe) {
       EXPECT_EQ(std::count(files.log().begin(), files.log().end(), "open-read Q.TXT"), 1);
+      EXPECT_EQ(std::count(files.log().begin(), files.log().end(), "scratch"), 1);
     }
   }
 }
@@ -260,6 +261,20 @@ TEST(Check, TheNameNeverSendsAControlByte) {
     EXPECT_EQ(CheckCollection(files, c.given, "MISSING", std::nullopt).error,
               "zelkam: " + c.shown + ": File not found (error 53): No such file or directory\n");
   }
+}
+
+TEST(Check, APipeThatFillsTheScratchFileSystemIsReportedWithWhatToDo) {
+  FakeFiles files;
+  files.SetScratchSpace(std::uint64_t{20} << 20, std::uint64_t{10} << 20);
+  files.PutPipe("Q.TXT", std::string(std::size_t{16} << 20, '\0'));
+  const CheckOutcome outcome = CheckCollection(files, "Q.TXT", "Q.TXT", std::nullopt);
+  EXPECT_EQ(outcome.report, "");
+  EXPECT_EQ(
+      outcome.error,
+      "zelkam: Q.TXT: Disk full (error 61): is not a regular file, so it is copied to $TMPDIR "
+      "(/tmp): nearly full, less than 5 % of it would be left free; set TMPDIR to a larger "
+      "file system, or give the collection as a regular file\n");
+  EXPECT_EQ(outcome.status, kExitProblems);
 }
 
 // Thousands of alike lines are told by the first hundred and a count.

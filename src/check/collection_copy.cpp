@@ -1,13 +1,11 @@
 #include "check/collection_copy.h"
 
 #include "core/failure.h"
+#include "rotation/scan/collection_input.h"
 #include "rotation/scan/quote_file_map.h"
-#include "text/page_buffer.h"
 
 namespace zelkam {
 namespace {
-
-constexpr std::size_t kCopyPiece = 64 * 1024;
 
 [[noreturn]] void RefuseChange(std::string_view name) {
   Raise(ErrorNumber::kPathFileAccessError, "the check changes nothing", std::string(name));
@@ -16,13 +14,9 @@ constexpr std::size_t kCopyPiece = 64 * 1024;
 }  // namespace
 
 CollectionCopy::CollectionCopy(Files& files, std::string_view name) : files_(files), name_(name) {
-  std::unique_ptr<InputFile> file = files_.OpenForReading(name);
-  if (file->Stamp().has_value()) return;
-  copy_ = files_.CreateScratchFile();
-  PageBuffer buffer(kCopyPiece);
-  for (std::size_t n; (n = file->Read(buffer.data(), kCopyPiece)) != 0;) {
-    copy_->Write(std::string_view(buffer.data(), n));
-  }
+  CollectionInput input(files_, name);
+  input.CopyRest();
+  copy_ = input.copy();
 }
 
 std::unique_ptr<InputFile> CollectionCopy::OpenForReading(std::string_view name) {

@@ -1,6 +1,7 @@
 // The check reads a collection several times (its lines, the counting pass, the quotes); a
 // collection that cannot be read twice (a pipe, a FIFO, a process substitution) is read once into
-// a scratch file, and the passes read that.
+// a scratch file (rotation/scan/collection_input.h), and the passes read that: a regular file,
+// which none of them copies again.
 #pragma once
 
 #include <memory>
@@ -16,8 +17,8 @@ namespace zelkam {
 // 75, so the check cannot change anything.
 class CollectionCopy final : public Files {
  public:
-  // Opens `name` and, when it is no regular file, copies it whole. Raises the file layer's
-  // errors.
+  // Opens `name` and, when it is no regular file, copies it whole. Raises the errors of
+  // CollectionInput.
   CollectionCopy(Files& files, std::string_view name);
 
   std::unique_ptr<InputFile> OpenForReading(std::string_view name) override;
@@ -30,7 +31,7 @@ class CollectionCopy final : public Files {
  private:
   Files& files_;
   std::string name_;
-  std::unique_ptr<ScratchFile> copy_;  // none for a regular file
+  std::shared_ptr<ScratchFile> copy_;  // none for a regular file
 };
 
 }  // namespace zelkam

@@ -1,6 +1,7 @@
 // The one kind of failure a run raises: it carries the error number and unwinds to the trap,
 // which reads the step that was current when it was raised. Beside the number it carries what a
-// person needs to act on it: the file it concerns and the reason in words.
+// person needs to act on it: the file it concerns, the reason in words and, where the layer that
+// raised it knows better than the number and the file tell, what to do.
 #pragma once
 
 #include <exception>
@@ -14,8 +15,12 @@ namespace zelkam {
 
 class Failure : public std::exception {
  public:
-  explicit Failure(ErrorNumber error, std::string reason = {}, std::string file = {})
-      : error_(error), reason_(std::move(reason)), file_(std::move(file)) {}
+  explicit Failure(ErrorNumber error, std::string reason = {}, std::string file = {},
+                   std::string advice = {})
+      : error_(error),
+        reason_(std::move(reason)),
+        file_(std::move(file)),
+        advice_(std::move(advice)) {}
   ErrorNumber error() const { return error_; }
   // Why, in words: the operating system's reason ("No space left on device") or the program's
   // ("line 1 is not a whole number (\"x3\")"); empty when only the number is known.
@@ -23,6 +28,9 @@ class Failure : public std::exception {
   // The file the failure concerns, named as the command line or the program names it; empty
   // when it concerns no file or the layer that raised it did not know the name.
   const std::string& file() const { return file_; }
+  // What to do about it ("set TMPDIR to a larger file system, ..."), from a layer that knows
+  // more than the number and the file tell; empty when the report of the failure decides.
+  const std::string& advice() const { return advice_; }
   // For a layer that knows the name when the one below it did not: sets it once.
   void NameFileIfUnnamed(std::string_view file) {
     if (file_.empty()) file_ = file;
@@ -33,10 +41,12 @@ class Failure : public std::exception {
   ErrorNumber error_;
   std::string reason_;
   std::string file_;
+  std::string advice_;
 };
 
-[[noreturn]] inline void Raise(ErrorNumber error, std::string reason = {}, std::string file = {}) {
-  throw Failure(error, std::move(reason), std::move(file));
+[[noreturn]] inline void Raise(ErrorNumber error, std::string reason = {}, std::string file = {},
+                               std::string advice = {}) {
+  throw Failure(error, std::move(reason), std::move(file), std::move(advice));
 }
 
 }  // namespace zelkam

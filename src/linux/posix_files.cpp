@@ -12,6 +12,7 @@
 #include "linux/posix_descriptor.h"
 #include "linux/posix_direct_file.h"
 #include "linux/posix_file_errors.h"
+#include "linux/posix_io.h"
 #include "linux/posix_name_resolution.h"
 #include "linux/posix_scratch_file.h"
 
@@ -34,14 +35,7 @@ class PosixInputFile final : public InputFile {
       if (errno != EINTR) RaiseFileError(ReadError(errno), errno, name_);
     }
   }
-  std::optional<FileStamp> Stamp() override {
-    struct stat st;
-    if (::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileStamp{
-        static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-        static_cast<std::uint64_t>(st.st_size),
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
-  }
+  std::optional<FileStamp> Stamp() override { return StampOf(fd_.get()); }
   void Seek(std::uint64_t offset) override {
     if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
       RaiseFileError(ReadError(errno), errno, name_);

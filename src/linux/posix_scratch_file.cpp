@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "linux/posix_descriptor.h"
 #include "linux/posix_file_errors.h"
 #include "linux/posix_io.h"
+#include "platform/scratch_space.h"
 
 namespace zelkam {
 namespace {
@@ -17,36 +20,45 @@ constexpr mode_t kScratchMode = 0600;  // only this user: it holds a copy of the
 constexpr const char* kDefaultTemporaryDirectory = "/tmp";
 constexpr const char* kScratchPattern = "/zelkam-XXXXXX";  // mkostemp fills in the X's
 
+// The space of the file system that holds `fd`; nullopt when it cannot be told.
+std::optional<FileSystemSpace> SpaceOf(int fd) {
+  struct statvfs vfs;
+  if (::fstatvfs(fd, &vfs) != 0) return std::nullopt;
+  const auto unit = static_cast<std::uint64_t>(vfs.f_frsize);
+  return FileSystemSpace{static_cast<std::uint64_t>(vfs.f_blocks) * unit,
+                         static_cast<std::uint64_t>(vfs.f_bavail) * unit};
+}
+
 class PosixScratchFile final : public ScratchFile {
  public:
   PosixScratchFile(int fd, std::string directory) : fd_(fd), directory_(std::move(directory)) {}
-  PosixScratchFile(const PosixScratchFile&) = delete;
-  PosixScratchFile& operator=(const PosixScratchFile&) = delete;
-  ~PosixScratchFile() override { ::close(fd_); }
 
   void Write(std::string_view bytes) override {
-    if (const int err = WriteAll(fd_, bytes); err != 0) {
+    if (!guard_.Allows(bytes.size(), [this] { return SpaceOf(fd_.get()); })) {
+      RaiseScratchNearlyFull(directory_);
+    }
+    if (const int err = WriteAll(fd_.get(), bytes); err != 0) {
       RaiseFileError(WriteError(err), err, directory_);
     }
   }
   std::size_t Read(char* buffer, std::size_t size) override {
     for (;;) {
-      const ssize_t n = ::read(fd_, buffer, size);
+      const ssize_t n = ::read(fd_.get(), buffer, size);
       if (n >= 0) return static_cast<std::size_t>(n);
       if (errno != EINTR) RaiseFileError(ReadError(errno), errno, directory_);
     }
   }
-  // Nobody else can reach the file, so it never changes under the reader.
-  std::optional<FileStamp> Stamp() override { return std::nullopt; }
+  std::optional<FileStamp> Stamp() override { return StampOf(fd_.get()); }
   void Seek(std::uint64_t offset) override {
-    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
       RaiseFileError(ReadError(errno), errno, directory_);
     }
   }
 
  private:
-  int fd_;
+  Descriptor fd_;
   std::string directory_;  // named in the report of a failure
+  ScratchSpaceGuard guard_;
 };
 
 // The file systems without O_TMPFILE answer one of these.
@@ -70,9 +82,10 @@ std::unique_ptr<ScratchFile> CreateScratchFileIn(const std::string& directory) {
     if (fd >= 0) ::unlink(path.c_str());
   }
   if (fd < 0) {
+    const int err = errno;  // before the stat below sets its own
     struct stat st;
     const bool exists = ::stat(directory.c_str(), &st) == 0;
-    RaiseFileError(OpenForWritingError(errno, exists), errno, directory);
+    RaiseFileError(OpenForWritingError(err, exists), err, directory);
   }
   return std::make_unique<PosixScratchFile>(fd, directory);
 }

@@ -41,9 +41,12 @@ class InputFile {
 
 // A file of the run's own with no name, for a collection that cannot be read twice: written,
 // then read back from wherever Seek puts it; it is gone with the object, or with the process.
+// It is a regular file that only its own writes change, and its Stamp says so.
 class ScratchFile : public InputFile {
  public:
-  // Appends the bytes. Raises the error of WriteError (61 when the medium is full).
+  // Appends the bytes. Raises the error of WriteError (61 when the medium is full), and 61
+  // (RaiseScratchNearlyFull) before the bytes would leave its file system with less than the
+  // reserve of scratch_space.h.
   virtual void Write(std::string_view bytes) = 0;
 };
 

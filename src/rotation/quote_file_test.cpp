@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/failure.h"
+#include "platform/scratch_space.h"
 #include "rotation/quote_extraction.h"
 #include "rotation/scan/separator_scan.h"
 #include "testing/fake_files.h"
@@ -93,14 +94,87 @@ TEST(QuoteFile, APipeGivesTheQuotesOfTheSameBytesInAFile) {
   }
 }
 
-TEST(QuoteFile, AScratchFileThatCannotBeMadeFailsTheCount) {
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr const char* kElsewhere =
+    "set TMPDIR to a directory the run may write in, or give the collection as a regular file";
+constexpr const char* kLarger =
+    "set TMPDIR to a larger file system, or give the collection as a regular file";
+
+// A copy that cannot be made, or cannot go on, fails the count: the failure names the collection,
+// says where its copy goes and why that failed, and what to do instead.
+struct CopyFailureCase {
+  const char* what;
+  void (*arrange)(testing::FakeFiles&);
+  ErrorNumber error;
+  const char* reason;
+  const char* advice;
+};
+
+const CopyFailureCase kCopyFailures[] = {
+    {"scratch file refused",
+     [](testing::FakeFiles& files) {
+       files.FailNext(testing::FileOp::kOpenForWriting, EACCES,
+                      testing::FakeFiles::kScratchDirectory);
+     },
+     ErrorNumber::kPathFileAccessError,
+     "is not a regular file, so it is copied to $TMPDIR (/tmp): Permission denied", kElsewhere},
+    {"TMPDIR missing",
+     [](testing::FakeFiles& files) {
+       files.FailNext(testing::FileOp::kOpenForWriting, ENOENT,
+                      testing::FakeFiles::kScratchDirectory, /*parent_exists=*/false);
+     },
+     ErrorNumber::kPathNotFound,
+     "is not a regular file, so it is copied to $TMPDIR (/tmp): No such file or directory",
+     kElsewhere},
+    {"scratch write failed",
+     [](testing::FakeFiles& files) {
+       files.FailNext(testing::FileOp::kWrite, EDQUOT, testing::FakeFiles::kScratchDirectory);
+     },
+     ErrorNumber::kDiskFull,
+     "is not a regular file, so it is copied to $TMPDIR (/tmp): Disk quota exceeded", kLarger},
+    {"scratch file system nearly full",
+     [](testing::FakeFiles& files) { files.SetScratchSpace(20 * kMiB, 10 * kMiB); },
+     ErrorNumber::kDiskFull,
+     "is not a regular file, so it is copied to $TMPDIR (/tmp): nearly full, less than 5 % of it "
+     "would be left free",
+     kLarger},
+};
+
+TEST(QuoteFile, ACopyThatCannotBeMadeFailsTheCountAndSaysWhatToDo) {
+  for (const CopyFailureCase& c : kCopyFailures) {
+    testing::FakeFiles files;
+    // Like /dev/zero: one empty line that goes on (NULs are dropped), more than the space left.
+    files.PutPipe("P", std::string(16 * kMiB, '\0'));
+    c.arrange(files);
+    const Failure f = FailureOf([&] { MapQuoteFile(files, "P"); });
+    EXPECT_EQ(f.error(), c.error) << c.what;
+    EXPECT_EQ(f.file(), "P") << c.what;
+    EXPECT_EQ(f.reason(), c.reason) << c.what;
+    EXPECT_EQ(f.advice(), c.advice) << c.what;
+  }
+}
+
+// The copy stops before it takes the reserve, however long the collection goes on; one that
+// fits is copied whole.
+TEST(QuoteFile, ACopyLeavesTheReserveOfItsFileSystemFree) {
   testing::FakeFiles files;
-  files.PutPipe("P", "A\r\n!\r\n");
-  files.FailNext(testing::FileOp::kOpenForWriting, EACCES, testing::FakeFiles::kScratchDirectory);
-  const Failure f = FailureOf([&] { MapQuoteFile(files, "P"); });
-  EXPECT_EQ(f.error(), ErrorNumber::kPathFileAccessError);
-  EXPECT_EQ(f.file(), "/tmp");
-  EXPECT_EQ(f.reason(), "Permission denied");
+  files.SetScratchSpace(20 * kMiB, 10 * kMiB);
+  files.PutPipe("P", std::string(16 * kMiB, '\0'));
+  EXPECT_EQ(FailureOf([&] { MapQuoteFile(files, "P"); }).error(), ErrorNumber::kDiskFull);
+  EXPECT_GE(files.scratch_space()->available, 20 * kMiB * kScratchReservePercent / 100);
+
+  testing::FakeFiles fits;
+  fits.SetScratchSpace(20 * kMiB, 10 * kMiB);
+  std::string collection;
+  while (collection.size() < 8 * kMiB) collection += "a quote\r\n!\r\n";
+  fits.PutPipe("P", collection);
+  fits.Put("F", collection);
+  const QuoteFileMap map = MapQuoteFile(fits, "P");
+  EXPECT_EQ(map.separators, static_cast<std::int32_t>(collection.size() / 12));
+  EXPECT_EQ(QuoteTextOf(fits, "P", map.separators, map),
+            QuoteTextOf(fits, "F", map.separators, MapQuoteFile(fits, "F")));
+  EXPECT_EQ(fits.scratch_space()->available, 10 * kMiB - collection.size());
+  EXPECT_LE(fits.scratch_space_looks(), 4);  // every few MiB, not every write
 }
 
 constexpr const char* kOld = "a1\r\n!\r\na2\r\n!\r\na3\r\n!\r\na4\r\n!\r\na5\r\n!\r\n";

@@ -107,7 +107,10 @@ std::string AdviceLine(const Failure& failure, StepNumber step, std::string_view
     line += ": ";
   }
   line += failure.reason().empty() ? OwnWords(failure.error()) : failure.reason();
-  if (const std::string_view what = WhatToDo(failure, step); !what.empty()) {
+  // The layer that raised the failure knows best, where it says.
+  const std::string_view what =
+      failure.advice().empty() ? WhatToDo(failure, step) : std::string_view(failure.advice());
+  if (!what.empty()) {
     line += "; ";
     line += what;
   }

@@ -16,7 +16,8 @@ std::string SummaryLine(ErrorNumber error, StepNumber step, std::string_view com
 
 // "zelkam: TODAY.ASC: No space left on device": the file and the reason the failure carries (or
 // the error number's own words when it carries none), then what to do where the program knows
-// more than the reason says. Every error number the program raises has one.
+// more than the reason says: the failure's own advice when it carries one. Every error number
+// the program raises has one.
 std::string AdviceLine(const Failure& failure, StepNumber step, std::string_view command_text);
 
 }  // namespace zelkam

@@ -24,6 +24,7 @@ struct AdviceCase {
   const char* file;
   const char* command_text;
   const char* line;
+  const char* advice = "";  // the failure's own, from the layer that raised it
 };
 
 const AdviceCase kAdvice[] = {
@@ -91,6 +92,22 @@ const AdviceCase kAdvice[] = {
      "SUB\\TODAY.ASC", "Q.TXT SUB\\TODAY",
      "zelkam: SUB\\TODAY.ASC: No such file or directory; check the name and the directory the "
      "run starts in"},
+    // A failure that says what to do: its advice, in place of the number's.
+    {ErrorNumber::kDiskFull, StepNumber::kCountSeparators,
+     "is not a regular file, so it is copied to $TMPDIR (/tmp): nearly full, less than 5 % of it "
+     "would be left free",
+     "/DEV/ZERO", "/DEV/ZERO TODAY",
+     "zelkam: /DEV/ZERO: is not a regular file, so it is copied to $TMPDIR (/tmp): nearly full, "
+     "less than 5 % of it would be left free; set TMPDIR to a larger file system, or give the "
+     "collection as a regular file",
+     "set TMPDIR to a larger file system, or give the collection as a regular file"},
+    {ErrorNumber::kPathNotFound, StepNumber::kCountSeparators,
+     "is not a regular file, so it is copied to $TMPDIR (/no/such): No such file or directory",
+     "/DEV/FD/63", "/DEV/FD/63 TODAY",
+     "zelkam: /DEV/FD/63: is not a regular file, so it is copied to $TMPDIR (/no/such): No such "
+     "file or directory; set TMPDIR to a directory the run may write in, or give the collection "
+     "as a regular file",
+     "set TMPDIR to a directory the run may write in, or give the collection as a regular file"},
     // A failure that carries no reason: the number's own words.
     {ErrorNumber::kDiskFull, StepNumber::kWriteAnsFile, "", "OUT.ANS", "Q.TXT OUT",
      "zelkam: OUT.ANS: no space left on the device"},
@@ -100,7 +117,8 @@ class AdviceLineTest : public ::testing::TestWithParam<AdviceCase> {};
 
 TEST_P(AdviceLineTest, SaysWhatToDo) {
   const AdviceCase& c = GetParam();
-  EXPECT_EQ(AdviceLine(Failure(c.error, c.reason, c.file), c.step, c.command_text), c.line);
+  EXPECT_EQ(AdviceLine(Failure(c.error, c.reason, c.file, c.advice), c.step, c.command_text),
+            c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryErrorNumber, AdviceLineTest, ::testing::ValuesIn(kAdvice),

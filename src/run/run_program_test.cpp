@@ -128,6 +128,26 @@ const FailureCase kFailures[] = {
      },
      ErrorNumber::kIllegalFunctionCall, StepNumber::kCountSeparators, false, false,
      "zelkam: QUOTES.TXT: line 2 is 32768 bytes long; at most 32767 are allowed"},
+    {"piped collection, scratch file system nearly full", "PIPE.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.PutPipe("PIPE.TXT", std::string(std::size_t{4} << 20, '\0'));
+       f.SetScratchSpace(std::uint64_t{4} << 20, std::uint64_t{2} << 20);
+     },
+     ErrorNumber::kDiskFull, StepNumber::kCountSeparators, false, false,
+     "zelkam: PIPE.TXT: is not a regular file, so it is copied to $TMPDIR (/tmp): nearly full, "
+     "less than 5 % of it would be left free; set TMPDIR to a larger file system, or give the "
+     "collection as a regular file"},
+    {"piped collection, TMPDIR missing", "PIPE.TXT OUT - NS",
+     [](FakeFiles& f) {
+       WithQuotesAndState(f);
+       f.PutPipe("PIPE.TXT", kFourQuotes);
+       f.FailNext(FileOp::kOpenForWriting, ENOENT, FakeFiles::kScratchDirectory, false);
+     },
+     ErrorNumber::kPathNotFound, StepNumber::kCountSeparators, false, false,
+     "zelkam: PIPE.TXT: is not a regular file, so it is copied to $TMPDIR (/tmp): No such file or "
+     "directory; set TMPDIR to a directory the run may write in, or give the collection as a "
+     "regular file"},
     {"no lock to be had", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);

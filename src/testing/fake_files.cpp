@@ -6,6 +6,7 @@
 
 #include "core/failure.h"
 #include "linux/posix_file_errors.h"
+#include "platform/scratch_space.h"
 
 namespace zelkam::testing {
 namespace {
@@ -78,13 +79,21 @@ class FakePipe final : public InputFile {
   std::string name_;
 };
 
-// One position for writing and reading, as a descriptor has.
+// One position for writing and reading, as a descriptor has; its writes take the space that
+// FakeFiles::SetScratchSpace gave, under the same reserve as the real one.
 class FakeScratchFile final : public ScratchFile {
  public:
+  explicit FakeScratchFile(FakeFiles& files) : files_(files) {}
   void Write(std::string_view bytes) override {
+    files_.RaiseIfFailing(FileOp::kWrite, FakeFiles::kScratchDirectory);
+    if (!guard_.Allows(bytes.size(), [this] { return files_.ScratchSpace(); })) {
+      RaiseScratchNearlyFull(FakeFiles::kScratchDirectory);
+    }
+    files_.TakeScratchSpace(bytes.size());
     bytes_.resize(std::max(bytes_.size(), pos_ + bytes.size()));
     std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(pos_));
     pos_ += bytes.size();
+    ++writes_;
   }
   std::size_t Read(char* buffer, std::size_t size) override {
     if (pos_ >= bytes_.size()) return 0;
@@ -93,12 +102,21 @@ class FakeScratchFile final : public ScratchFile {
     pos_ += n;
     return n;
   }
-  std::optional<FileStamp> Stamp() override { return std::nullopt; }
+  // A regular file of its own, changed only by its writes.
+  std::optional<FileStamp> Stamp() override {
+    return FileStamp{kScratchDevice, reinterpret_cast<std::uintptr_t>(this), bytes_.size(),
+                     writes_};
+  }
   void Seek(std::uint64_t offset) override { pos_ = offset; }
 
  private:
+  static constexpr std::uint64_t kScratchDevice = 1;  // the named files' stamps have device 0
+
+  FakeFiles& files_;
+  ScratchSpaceGuard guard_;
   std::string bytes_;
   std::size_t pos_ = 0;
+  std::int64_t writes_ = 0;
 };
 
 class FakeOutputFile final : public OutputFile {
@@ -241,7 +259,20 @@ void FakeFiles::RenameFile(std::string_view old_view, std::string_view new_view)
 std::unique_ptr<ScratchFile> FakeFiles::CreateScratchFile() {
   RaiseIfFailing(FileOp::kOpenForWriting, kScratchDirectory);
   log_.push_back("scratch");
-  return std::make_unique<FakeScratchFile>();
+  return std::make_unique<FakeScratchFile>(*this);
+}
+
+void FakeFiles::TakeScratchSpace(std::size_t bytes) {
+  if (!scratch_space_.has_value()) return;
+  if (bytes > scratch_space_->available) {
+    RaiseFileError(WriteError(ENOSPC), ENOSPC, kScratchDirectory);
+  }
+  scratch_space_->available -= bytes;
+}
+
+std::optional<FileSystemSpace> FakeFiles::ScratchSpace() {
+  ++scratch_space_looks_;
+  return scratch_space_;
 }
 
 void FakeFiles::RewriteAtRead(const std::string& name, int read, std::string bytes) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/scratch_space.h"
 
 namespace zelkam::testing {
 
@@ -43,6 +44,16 @@ class FakeFiles final : public Files {
   // name's directory exist.
   void FailNextRename(int err, bool old_exists, bool parent_exists);
 
+  // The scratch files' file system: `size` bytes, `available` of them free; what the scratch
+  // files write is taken from it, and a write past it fails with ENOSPC. Without it the file
+  // system tells no size, and nothing stops a write.
+  void SetScratchSpace(std::uint64_t size, std::uint64_t available) {
+    scratch_space_ = FileSystemSpace{size, available};
+  }
+  const std::optional<FileSystemSpace>& scratch_space() const { return scratch_space_; }
+  // How often a scratch file asked for the space.
+  int scratch_space_looks() const { return scratch_space_looks_; }
+
   // Reads hand out at most this many bytes at a time, to reach every buffer boundary.
   void SetReadChunk(std::size_t bytes) { read_chunk_ = bytes; }
 
@@ -54,7 +65,8 @@ class FakeFiles final : public Files {
   std::unique_ptr<InputFile> OpenForReading(std::string_view name) override;
   std::unique_ptr<OutputFile> OpenForWriting(std::string_view name, Durability durability) override;
   void RenameFile(std::string_view old_name, std::string_view new_name) override;
-  // A scratch file in memory; FailNext(kOpenForWriting, err, kScratchDirectory) makes it fail.
+  // A scratch file in memory; FailNext(kOpenForWriting, err, kScratchDirectory) makes making it
+  // fail, FailNext(kWrite, err, kScratchDirectory) a write to it.
   std::unique_ptr<ScratchFile> CreateScratchFile() override;
   static constexpr const char* kScratchDirectory = "/tmp";
   bool Exists(std::string_view name) override;
@@ -69,6 +81,8 @@ class FakeFiles final : public Files {
   const std::string* Bytes(const std::string& name) const;
   std::uint64_t Version(const std::string& name) const;
   std::string* PipeBytes(const std::string& name);
+  std::optional<FileSystemSpace> ScratchSpace();  // a look at the space, counted
+  void TakeScratchSpace(std::size_t bytes);       // raises ENOSPC's 61 past the free space
   std::size_t read_chunk() const { return read_chunk_; }
 
  private:
@@ -97,6 +111,8 @@ class FakeFiles final : public Files {
   std::size_t read_chunk_ = 1 << 20;
   std::string rename_target_;  // the new name of the rename under way
   int locks_held_ = 0;
+  std::optional<FileSystemSpace> scratch_space_;
+  int scratch_space_looks_ = 0;
 };
 
 }  // namespace zelkam::testing

@@ -22,6 +22,7 @@ struct RealFailure {
   std::vector<std::string> args;
   const char* summary;
   const char* advice;
+  std::vector<std::pair<std::string, std::string>> env = {};  // beyond the harness's own
 };
 
 void PrintTo(const RealFailure& c, std::ostream* os) { *os << c.what; }
@@ -100,6 +101,14 @@ const std::vector<RealFailure>& Cases() {
        "zelkam: error 75 (Path/File access error) at line 521: QUOTES.TXT TODAY - (see zelkam "
        "--help)",
        "zelkam: zelkam.inf: Is a directory"},
+      {"collection copied to a missing TMPDIR",
+       [](const fs::path&) {},
+       {"/dev/zero", "today", "-"},
+       "zelkam: error 76 (Path not found) at line 500: /DEV/ZERO TODAY - (see zelkam --help)",
+       "zelkam: /DEV/ZERO: is not a regular file, so it is copied to $TMPDIR (/no/such/tmp): No "
+       "such file or directory; set TMPDIR to a directory the run may write in, or give the "
+       "collection as a regular file",
+       {{"TMPDIR", "/no/such/tmp"}}},
       {"directory at the display file's name",
        [](const fs::path& d) {
          Collection(d);
@@ -130,6 +139,7 @@ TEST_P(FailureLines, FollowTheErrorScreensLines) {
   c.arrange(dir.path());
   Options keys;
   keys.terminal = keys.press_keys = true;  // a key ends the error screen's pause
+  keys.env = c.env;
   const Outcome r = RunZelkam(dir.path(), c.args, keys);
   EXPECT_EQ(r.status, 1);
   const std::vector<std::string> lines = Lines(r.err);

@@ -1,17 +1,19 @@
 // Faults injected for real: a full disk, a read-only directory, a failing trap, a directory
 // where a display file goes, a planted link; a full or read-only file system under the display
-// files, which must keep yesterday's quote. Tests that need root (to mount a tmpfs) report
-// themselves skipped without it.
+// files, which must keep yesterday's quote; an endless collection copied to a small $TMPDIR.
+// Tests that need root (to mount a tmpfs) report themselves skipped without it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -26,21 +28,29 @@ const fs::path kSample = fs::path(ZELKAM_EXAMPLES) / "QUOTES.TXT";
 // A small tmpfs mounted on a fresh directory for the test's lifetime.
 class Tmpfs {
  public:
-  explicit Tmpfs(const fs::path& where) : where_(where) {
+  explicit Tmpfs(const fs::path& where, std::string size = "256k")
+      : where_(where), size_("size=" + std::move(size)) {
     fs::create_directories(where_);
     mounted_ = ::geteuid() == 0 &&
-               ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=256k,mode=0755") == 0;
+               ::mount("tmpfs", where_.c_str(), "tmpfs", 0, (size_ + ",mode=0755").c_str()) == 0;
   }
   ~Tmpfs() {
     if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
   }
   bool mounted() const { return mounted_; }
   bool MakeReadOnly() {
-    return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=256k") == 0;
+    return ::mount("tmpfs", where_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, size_.c_str()) == 0;
+  }
+  // True when no byte of it is in use (a tmpfs counts the pages its files hold).
+  bool Unused() const {
+    struct statvfs vfs;
+    return ::statvfs(where_.c_str(), &vfs) == 0 && vfs.f_bfree == vfs.f_blocks &&
+           fs::is_empty(where_);
   }
 
  private:
   fs::path where_;
+  std::string size_;
   bool mounted_ = false;
 };
 
@@ -169,6 +179,83 @@ TEST_F(Faults, DirectoryWhereTheAnsFileGoes) {
   EXPECT_TRUE(ReadFile(work / "OUT.ASC").starts_with("\r\n\r\nSlow answers are still answers."));
   EXPECT_TRUE(fs::is_directory(work / "OUT.ANS"));
   EXPECT_TRUE(TemporaryDisplayFiles(work).empty());
+}
+
+// $TMPDIR on a file system of its own, as small as a full /tmp is to an endless collection.
+class ScratchFaults : public Faults {
+ protected:
+  void SetUp() override {
+    Faults::SetUp();
+    keys.env = {{"TMPDIR", tmpdir.string()}};
+  }
+  // What follows the collection's name on the line that says what to do.
+  std::string Reason() const {
+    return "is not a regular file, so it is copied to $TMPDIR (" + tmpdir.string() +
+           "): nearly full, less than 5 % of it would be left free; set TMPDIR to a larger file "
+           "system, or give the collection as a regular file\n";
+  }
+  fs::path tmpdir = dir.path() / "tmp";
+};
+
+// /dev/zero never ends, and its NULs are dropped: one endless empty line. Its copy stops before
+// the file system is full, the run fails at the count, and the copy is gone with the run.
+TEST_F(ScratchFaults, AnEndlessCollectionStopsBeforeItFillsTmpdir) {
+  Tmpfs tmpfs(tmpdir, "20m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  const Outcome r = RunZelkam(work, {"/dev/zero", "TODAY", "-", "NS"}, keys);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with(
+      "\nzelkam: error 61 (Disk full) at line 500: /DEV/ZERO TODAY - NS (see zelkam --help)\n"
+      "zelkam: /DEV/ZERO: " +
+      Reason()))
+      << r.err;
+  EXPECT_TRUE(tmpfs.Unused());
+  EXPECT_TRUE(fs::is_empty(work));  // no state file, no display files
+}
+
+TEST_F(ScratchFaults, TheCheckOfAnEndlessCollectionStopsToo) {
+  Tmpfs tmpfs(tmpdir, "20m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  const Outcome r = RunZelkam(work, {"--check", "/dev/zero"}, keys);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "zelkam: /dev/zero: Disk full (error 61): " + Reason());
+  EXPECT_TRUE(tmpfs.Unused());
+}
+
+// The reserve costs a collection that fits nothing: three quarters of the file system, through
+// a pipe, gives the same files as a regular file.
+TEST_F(ScratchFaults, APipedCollectionThatFitsIsCopiedWhole) {
+  Tmpfs tmpfs(tmpdir, "20m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  const std::string sample = ReadFile(kSample);
+  std::string collection;
+  while (collection.size() < (std::size_t{15} << 20)) collection += sample;
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+  ::fcntl(ends[0], F_SETFD, 0);  // only the read end reaches the program, as /dev/fd/N
+  std::thread writer([&] {
+    for (std::size_t done = 0; done < collection.size();) {
+      const ssize_t n = ::write(ends[1], collection.data() + done, collection.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(ends[1]);
+  });
+  const Outcome piped =
+      RunZelkam(work, {"/dev/fd/" + std::to_string(ends[0]), "TODAY", "-", "NS"}, keys);
+  ::close(ends[0]);
+  writer.join();
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(tmpfs.Unused());
+
+  const fs::path regular = dir.path() / "regular";
+  fs::create_directories(regular);
+  WriteFile(regular / "QUOTES.TXT", collection);
+  EXPECT_EQ(RunZelkam(regular, {"QUOTES.TXT", "TODAY", "-", "NS"}, keys).status, 0);
+  for (const char* name : {"zelkam.inf", "TODAY.ASC", "TODAY.ANS"}) {
+    EXPECT_EQ(ReadFile(work / name), ReadFile(regular / name)) << name;
+  }
 }
 
 TEST_F(Faults, PlantedLinkAtTheTemporaryFileIsNeverFollowed) {

@@ -8,6 +8,7 @@
 
 #include "core/failure.h"
 #include "core/text_limit.h"
+#include "rotation/scan/collection_input.h"
 #include "rotation/scan/plain_superblock.h"
 #include "rotation/scan/separator_scan_blocks.h"
 #include "text/line_byte_search.h"
@@ -278,27 +279,26 @@ std::int64_t FirstLongLine(std::unique_ptr<InputFile> file) {
 
 // One counting pass; nullopt when the file changed while it was read.
 std::optional<QuoteFileMap> CountOnce(Files& files, std::string_view name) {
-  std::unique_ptr<InputFile> file = files.OpenForReading(name);
+  CollectionInput file(files, name);
   SeparatorScanner scanner;
   QuoteFileMap& map = scanner.map();
-  map.stamp = file->Stamp();
-  if (!map.stamp) map.copy = files.CreateScratchFile();
+  map.stamp = file.stamp();
+  map.copy = file.copy();
   // A small file needs no more than its size (and one byte to see its end in the same read).
   const std::uint64_t size = map.stamp ? map.stamp->size + 1 : UINT64_MAX;
   PageBuffer buffer(std::min<std::uint64_t>(size, SeparatorScanner::kReadSize));
   try {
     for (;;) {
-      const std::size_t n = file->Read(buffer.data(), buffer.size());
+      const std::size_t n = file.Read(buffer.data(), buffer.size());
       if (n == 0) {
         scanner.Finish();
         break;
       }
-      if (map.copy) map.copy->Write(std::string_view(buffer.data(), n));
       if (!scanner.Feed(buffer.data(), n)) break;
     }
   } catch (Failure& failure) {
     // What the rules find wrong in a file that changed while it was read is no fault of the file.
-    if (map.stamp && file->Stamp() != map.stamp) return std::nullopt;
+    if (!file.Unchanged()) return std::nullopt;
     // The file layer names its files; a failure without a name is the scanner's own.
     if (failure.error() == ErrorNumber::kIllegalFunctionCall && failure.file().empty()) {
       RaiseLongLine(files, name, map, failure);
@@ -306,8 +306,8 @@ std::optional<QuoteFileMap> CountOnce(Files& files, std::string_view name) {
     failure.NameFileIfUnnamed(name);
     throw;
   }
-  if (map.stamp && file->Stamp() != map.stamp) return std::nullopt;
-  if (map.stamp) map.file = std::move(file);
+  if (!file.Unchanged()) return std::nullopt;
+  if (map.stamp) map.file = file.TakeFile();
   return std::move(map);
 }
 
