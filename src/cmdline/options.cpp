@@ -45,14 +45,14 @@ OptionScan ScanOptions(std::span<const char* const> arguments, std::span<const O
     const std::string_view body = argument.substr(kOptionLead.size());
     const std::size_t equals = body.find('=');
     const bool joined = equals != std::string_view::npos;
-    const OptionSpec* spec = Find(table, body.substr(0, equals));
-    if (spec != nullptr && !joined && spec->value == OptionValue::kNone) {
-      scan.options.push_back({spec->name, {}});
-    } else if (spec != nullptr && joined && spec->value != OptionValue::kNone) {
-      scan.options.push_back({spec->name, body.substr(equals + 1)});
-    } else if (spec != nullptr && !joined && spec->value == OptionValue::kJoinedOrNext &&
+    const OptionSpec* entry = Find(table, body.substr(0, equals));
+    if (entry != nullptr && !joined && entry->value == OptionValue::kNone) {
+      scan.options.push_back({entry->name, {}});
+    } else if (entry != nullptr && joined && entry->value != OptionValue::kNone) {
+      scan.options.push_back({entry->name, body.substr(equals + 1)});
+    } else if (entry != nullptr && !joined && entry->value == OptionValue::kJoinedOrNext &&
                i + 1 < arguments.size()) {
-      scan.options.push_back({spec->name, arguments[++i]});
+      scan.options.push_back({entry->name, arguments[++i]});
     } else {
       scan.unknown = argument;
       break;
