@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/ascii.h"
+
 namespace zelkam {
 namespace {
 
 constexpr std::string_view kOptionLead = "--";
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 const OptionSpec* Find(std::span<const OptionSpec> table, std::string_view name) {
   const auto it =
@@ -31,7 +31,7 @@ std::optional<std::string_view> OptionScan::ValueOf(std::string_view name) const
 
 bool IsOption(std::string_view argument) {
   return argument.size() > kOptionLead.size() && argument.starts_with(kOptionLead) &&
-         IsLetter(argument[kOptionLead.size()]);
+         IsAsciiLetter(argument[kOptionLead.size()]);
 }
 
 OptionScan ScanOptions(std::span<const char* const> arguments, std::span<const OptionSpec> table) {

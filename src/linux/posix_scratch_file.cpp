@@ -42,16 +42,16 @@ class PosixScratchFile final : public ScratchFile {
     }
   }
   std::size_t Read(char* buffer, std::size_t size) override {
-    for (;;) {
-      const ssize_t n = ::read(fd_.get(), buffer, size);
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) RaiseFileError(ReadError(errno), errno, directory_);
+    std::size_t got = 0;
+    if (const int err = ReadSome(fd_.get(), buffer, size, got); err != 0) {
+      RaiseFileError(ReadError(err), err, directory_);
     }
+    return got;
   }
   std::optional<FileStamp> Stamp() override { return StampOf(fd_.get()); }
   void Seek(std::uint64_t offset) override {
-    if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
-      RaiseFileError(ReadError(errno), errno, directory_);
+    if (const int err = SeekTo(fd_.get(), offset); err != 0) {
+      RaiseFileError(ReadError(err), err, directory_);
     }
   }
 
