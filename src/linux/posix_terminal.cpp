@@ -175,19 +175,25 @@ void OnContinue(int) {
   errno = saved_errno;
 }
 
-// Installs `action` for `signal_number` unless the signal was ignored when the program started
-// (a background job of a shell without job control ignores SIGINT and SIGQUIT, and so do we).
+// Installs `action` for `signal_number`, unless the signal was ignored when the program started
+// (a background job of a shell without job control ignores SIGINT and SIGQUIT, and so do we):
+// then the ignoring is put back. One call both installs and tells what was there; the signals that
+// may be kept ignored are among those blocked meanwhile (SignalsHeld), and one that came in
+// between is discarded when the ignoring is put back (as POSIX has it), so it is never handled.
 void Install(int signal_number, struct sigaction action, bool keep_ignored) {
   struct sigaction previous;
-  ::sigaction(signal_number, nullptr, &previous);
-  if (keep_ignored && previous.sa_handler == SIG_IGN) return;
+  ::sigaction(signal_number, &action, &previous);
+  if (keep_ignored && previous.sa_handler == SIG_IGN) {
+    ::sigaction(signal_number, &previous, nullptr);
+    return;
+  }
   previous_actions[static_cast<std::size_t>(signal_number)] = previous;
-  ::sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
 
 void InstallTerminalSignalHandlers() {
+  const SignalsHeld held;
   struct sigaction exiting {};
   exiting.sa_handler = OnExitingSignal;
   exiting.sa_mask = HandledSignals();
@@ -219,6 +225,9 @@ bool EnterKeyWatch(int fd) {
 bool InKeyWatch() { return watch_applied != 0; }
 
 void LeaveKeyWatch() {
+  // Only the main line starts a key watch, and a handler never starts one that the main line has
+  // not: without one there is nothing to undo, and no signal needs holding off.
+  if (key_watch_fd < 0) return;
   const SignalsHeld held;
   UndoKeyWatch();
   key_watch_fd = -1;

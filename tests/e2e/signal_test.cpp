@@ -61,6 +61,37 @@ TEST_F(Signals, QuitRestoresTheTerminalThenEndsAsSigquitDoes) {
   EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));  // ended before the rotation
 }
 
+class IgnoredSignals : public Signals, public ::testing::WithParamInterface<int> {};
+
+// A signal ignored when the program started (nohup, a background job of a shell without job
+// control) stays ignored: sent in the pause, it neither ends the run nor cuts the pause short,
+// and a key ends the pause as ever.
+TEST_P(IgnoredSignals, StayIgnored) {
+  const int signal_number = GetParam();
+  options.watch = [&](int pid, int master, std::chrono::duration<double> since) {
+    if (since < kInThePause) return true;
+    if (!typed) {
+      typed = ::kill(pid, signal_number) == 0;
+      return true;
+    }
+    if (since < kInThePause + 0.3s) return true;
+    return ::write(master, "k", 1) != 1;
+  };
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before;
+  ASSERT_EQ(::sigaction(signal_number, &ignore, &before), 0);  // inherited through the exec
+  const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY"}, options);
+  ::sigaction(signal_number, &before, nullptr);
+  ASSERT_TRUE(typed);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_LT(r.elapsed, kInThePause + 2s) << "the key ended the pause";
+  EXPECT_TRUE(fs::exists(dir.path() / "TODAY.ASC"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, IgnoredSignals, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
 class CrashSignals : public Signals, public ::testing::WithParamInterface<int> {};
 
 // A crash restores the terminal, then takes its own course: the default action (the status of
