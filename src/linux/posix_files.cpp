@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "core/failure.h"
 #include "linux/posix_descriptor.h"
@@ -21,22 +22,45 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 
+// Entries that others put at a durable file's name, each removed in turn, before giving up.
+constexpr int kMaxCreateAttempts = 100;
+
+// Returns the descriptor, or -1 with errno set.
+int CreateExclusive(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 void RequireName(std::string_view name) {
   if (name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
 }
 
 class PosixInputFile final : public InputFile {
  public:
-  PosixInputFile(int fd, std::string_view name) : fd_(fd), name_(name) {}
+  // `opened` is what fstat told of the file right after the open, or null.
+  PosixInputFile(Descriptor fd, std::string_view name, const struct stat* opened)
+      : fd_(std::move(fd)), name_(name), unread_(opened != nullptr) {
+    if (opened != nullptr) opened_stamp_ = StampOf(*opened);
+  }
   std::size_t Read(char* buffer, std::size_t size) override {
+    unread_ = false;
     std::size_t got = 0;
     if (const int err = ReadSome(fd_.get(), buffer, size, got); err != 0) {
       RaiseFileError(ReadError(err), err, name_);
     }
     return got;
   }
-  std::optional<FileStamp> Stamp() override { return StampOf(fd_.get()); }
+  // Until the first read or seek, the stamp of the open is the stamp before any reading: a
+  // change from then on shows in a later stamp all the same, so it is not asked for again.
+  std::optional<FileStamp> Stamp() override {
+    if (std::exchange(unread_, false)) return opened_stamp_;
+    return StampOf(fd_.get());
+  }
   void Seek(std::uint64_t offset) override {
+    unread_ = false;
     if (const int err = SeekTo(fd_.get(), offset); err != 0) {
       RaiseFileError(ReadError(err), err, name_);
     }
@@ -45,6 +69,8 @@ class PosixInputFile final : public InputFile {
  private:
   Descriptor fd_;
   std::string name_;  // as the command line gave it, for the report of a failure
+  bool unread_;       // nothing read, sought or stamped since the open's fstat
+  std::optional<FileStamp> opened_stamp_;
 };
 
 class PosixDirectoryLock final : public DirectoryLock {
@@ -81,39 +107,51 @@ std::unique_ptr<InputFile> PosixFiles::OpenForReading(std::string_view name) {
     }
   }
   if (fd < 0) RaiseFileError(OpenForReadingError(err, ParentDirectoryExists(path)), err, name);
-  auto file = std::make_unique<PosixInputFile>(fd, name);
+  Descriptor opened(fd);
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    RaiseFileError(OpenForReadingError(EISDIR, true), EISDIR, name);
-  }
-  return file;
+  if (::fstat(fd, &st) != 0)
+    return std::make_unique<PosixInputFile>(std::move(opened), name, nullptr);
+  if (S_ISDIR(st.st_mode)) RaiseFileError(OpenForReadingError(EISDIR, true), EISDIR, name);
+  return std::make_unique<PosixInputFile>(std::move(opened), name, &st);
 }
 
 std::unique_ptr<OutputFile> PosixFiles::OpenForWriting(std::string_view name,
                                                        Durability durability) {
   RequireName(name);
-  const std::string path = ResolveName(name);
-  if (durability == Durability::kAtomic) return OpenForReplacement(path, sweeper_);
-  // A fresh file: whatever stands at the name, a leftover or a planted link, is removed, and
-  // the exclusive create never follows a link planted in between.
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-    RaiseFileError(OpenForWritingError(errno, ParentDirectoryExists(path)), errno, name);
+  if (durability == Durability::kAtomic) {
+    return OpenForReplacement(FindReplacementTargetOf(name), sweeper_);
   }
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) RaiseFileError(OpenForWritingError(errno, ParentDirectoryExists(path)), errno, name);
-  return MakeDirectFile(Descriptor(fd), DirectWriting::kDurable, path);
+  const std::string path = ResolveName(name);
+  // A fresh file: the exclusive create never follows a link, and whatever already stands at the
+  // name, a leftover or a planted link, is removed and the create tried again. Only a name that
+  // is taken is unlinked: an unlink that finds nothing changes nothing.
+  for (int attempt = 0;; ++attempt) {
+    const int fd = CreateExclusive(path);
+    if (fd >= 0) return MakeDirectFile(Descriptor(fd), DirectWriting::kDurable, path);
+    int err = errno;
+    if (err == EEXIST && attempt < kMaxCreateAttempts) {
+      if (::unlink(path.c_str()) == 0 || errno == ENOENT) continue;
+      err = errno;
+    }
+    RaiseFileError(OpenForWritingError(err, ParentDirectoryExists(path)), err, name);
+  }
 }
 
 void PosixFiles::RenameFile(std::string_view old_name, std::string_view new_name) {
   RequireName(old_name);
   RequireName(new_name);
-  const std::string old_path = ResolveName(old_name);
+  // The old name as spelled first: the rename itself tells whether it exists so, and only when
+  // it does not is the name resolved in another letter case.
+  std::string old_path = SpelledPath(old_name);
   const std::string new_path = ResolveName(new_name);
-  if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
-    const int err = errno;
+  int err = ::rename(old_path.c_str(), new_path.c_str()) == 0 ? 0 : errno;
+  if (err == ENOENT || err == ENOTDIR) {
+    if (std::string resolved = ResolveName(old_name); resolved != old_path) {
+      old_path = std::move(resolved);
+      err = ::rename(old_path.c_str(), new_path.c_str()) == 0 ? 0 : errno;
+    }
+  }
+  if (err != 0) {
     struct stat st;
     RaiseRenameError(err, ::lstat(old_path.c_str(), &st) == 0, ParentDirectoryExists(new_path),
                      old_name, new_name);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -72,6 +73,65 @@ TEST_F(PosixFilesTest, NewFilesAreCreatedWithTheNameAsItStands) {
   EXPECT_FALSE(fs::exists("sub/TODAY.ANS"));
 }
 
+// A display file in the current directory is looked up on the directory held, as spelled and
+// then in any letter case, and must find what a name with a folder finds.
+TEST_F(PosixFilesTest, BareNamesFindTheirEntryInAnyLetterCase) {
+  const auto write = [&](std::string_view name, const char* line) {
+    TextWriter writer(files_.OpenForWriting(name, Durability::kAtomic));
+    writer.WriteLine(line);
+    writer.Close();
+  };
+  write("TODAY.ASC", "new");  // nothing there: made as spelled
+  EXPECT_EQ(Read("TODAY.ASC"), "new\r\n");
+  Write("today.ans", "old");
+  Write("Today.ans", "other");
+  write("TODAY.ANS", "again");  // the first match in byte order
+  EXPECT_EQ(Read("Today.ans"), "again\r\n");
+  EXPECT_EQ(Read("today.ans"), "old");
+  EXPECT_FALSE(fs::exists("TODAY.ANS"));
+  fs::create_symlink("Today.ans", "link.ans");
+  write("LINK.ANS", "through");  // a link found in another case is followed as ever
+  EXPECT_EQ(Read("Today.ans"), "through\r\n");
+  EXPECT_TRUE(fs::is_symlink("link.ans"));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"TODAY.ASC", "today.ans", "Today.ans", "link.ans"}));
+}
+
+// A directory too long for one read of its entries is read to its end.
+TEST_F(PosixFilesTest, TheLetterCaseIsFoundInALongDirectory) {
+  fs::create_directory("board");
+  const std::string padding(200, 'x');
+  for (int i = 0; i < 400; ++i) Write("board/" + padding + std::to_string(i), "");
+  Write("board/zz.asc", "last");
+  Write("board/" + padding + "last", "");
+  EXPECT_EQ(ResolveName("BOARD\\ZZ.ASC"), "board/zz.asc");
+  std::string name = "BOARD/" + padding + "LAST";
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(ResolveName(name), "board/" + padding + "last");
+  fs::current_path("board");
+  Write("quote.asc", "old");
+  TextWriter writer(files_.OpenForWriting("QUOTE.ASC", Durability::kAtomic));
+  writer.WriteLine("new");
+  writer.Close();
+  EXPECT_EQ(Read("quote.asc"), "new\r\n");
+  fs::current_path(dir_);
+}
+
+// The first stamp of an open file may be the open's own; every later one sees a change.
+TEST_F(PosixFilesTest, EveryStampButTheFirstIsTakenAfresh) {
+  Write("q.txt", "one");
+  const auto file = files_.OpenForReading("q.txt");
+  const auto at_open = file->Stamp();
+  ASSERT_TRUE(at_open.has_value());
+  EXPECT_EQ(file->Stamp(), at_open);
+  Write("q.txt", "one more");  // the same file, longer
+  EXPECT_NE(file->Stamp(), at_open);
+  char buffer[16];
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 8u);
+  const auto after_read = file->Stamp();
+  Write("q.txt", "one more time");
+  EXPECT_NE(file->Stamp(), after_read);
+}
+
 TEST_F(PosixFilesTest, AtomicFilesAreReplacedWholeOrNotAtAll) {
   const std::string longer(100000, 'o');
   struct Case {
@@ -124,6 +184,10 @@ TEST_F(PosixFilesTest, RenameReplacesTheTargetAndReportsItsFailures) {
   EXPECT_EQ(Read("a.inf"), "new");
   EXPECT_FALSE(fs::exists("a.tmp"));
   EXPECT_EQ(ErrorOf([&] { files_.RenameFile("a.tmp", "a.inf"); }), ErrorNumber::kFileNotFound);
+  Write("Old.Tmp", "in another case");  // the old name as spelled is missing: any case
+  files_.RenameFile("OLD.TMP", "a.inf");
+  EXPECT_EQ(Read("a.inf"), "in another case");
+  EXPECT_FALSE(fs::exists("Old.Tmp"));
   fs::create_directories("full/x");
   EXPECT_EQ(ErrorOf([&] { files_.RenameFile("a.inf", "full"); }), ErrorNumber::kFileAlreadyExists);
   EXPECT_EQ(ErrorOf([&] { files_.RenameFile("a.inf", "nodir/a.inf"); }),

@@ -38,7 +38,12 @@ int SeekTo(int fd, std::uint64_t offset) {
 
 std::optional<FileStamp> StampOf(int fd) {
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return StampOf(st);
+}
+
+std::optional<FileStamp> StampOf(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
   return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                    static_cast<std::uint64_t>(st.st_size),
                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};

@@ -2,6 +2,8 @@
 // read and the seek every reader shares; and the stamp of an open file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,5 +29,7 @@ int SeekTo(int fd, std::uint64_t offset);
 
 // The stamp of the file open as `fd`, or nullopt when it is no regular file (or cannot be told).
 std::optional<FileStamp> StampOf(int fd);
+// The stamp of the file that `st` describes, or nullopt when it is no regular file.
+std::optional<FileStamp> StampOf(const struct stat& st);
 
 }  // namespace zelkam

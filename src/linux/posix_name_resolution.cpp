@@ -1,12 +1,14 @@
 #include "linux/posix_name_resolution.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <optional>
 
 #include "core/ascii.h"
+#include "linux/posix_descriptor.h"
+#include "linux/posix_directory.h"
 
 namespace zelkam {
 namespace {
@@ -25,18 +27,26 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // The entry of `directory` whose name matches `component` but for letter case.
 std::optional<std::string> FindEntryIgnoringCase(const std::string& directory,
                                                  std::string_view component) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return std::nullopt;
+  const int fd = ::open(directory.empty() ? "." : directory.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const Descriptor listing(fd);
+  return EntryIgnoringCase(fd, component);
+}
+
+}  // namespace
+
+std::optional<std::string> EntryIgnoringCase(int directory_fd, std::string_view component) {
   std::optional<std::string> found;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view entry_name = entry->d_name;
+  ForEachEntry(directory_fd, [&](std::string_view entry_name) {
     if (EqualIgnoringAsciiCase(entry_name, component) && (!found || entry_name < *found)) {
       found = std::string(entry_name);
     }
-  }
-  ::closedir(dir);
+  });
   return found;
 }
+
+namespace {
 
 // Calls take(component, last) for each component of `name` that is not empty, in order, with
 // `path` first set to the root the name starts from: "/" for an absolute name, "" for the

@@ -1,6 +1,7 @@
 // From a name as the command line gives it to a path on Linux.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,11 @@ namespace zelkam {
 // does not exist yet is created with the name as it stands.
 // A name that exists as spelled costs one look and no read of a directory.
 std::string ResolveName(std::string_view name);
+
+// The entry of the directory open as `directory_fd` (for reading, at its start) whose name is
+// `component` but for the letter case of a-z, the first in byte order when several are; nullopt
+// when there is none or the directory cannot be read.
+std::optional<std::string> EntryIgnoringCase(int directory_fd, std::string_view component);
 
 // The name with "\" read as "/", without looking at the file system: where a name that exists as
 // spelled would resolve to.

@@ -1,6 +1,5 @@
 #include "linux/posix_replacement.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/file.h>
@@ -9,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -16,8 +16,10 @@
 #include "core/failure.h"
 #include "linux/posix_descriptor.h"
 #include "linux/posix_direct_file.h"
+#include "linux/posix_directory.h"
 #include "linux/posix_file_errors.h"
 #include "linux/posix_io.h"
+#include "linux/posix_name_resolution.h"
 
 namespace zelkam {
 namespace {
@@ -105,13 +107,29 @@ bool Trusted(const struct stat& link, const std::optional<struct stat>& target) 
   return link.st_uid == ::geteuid() || (target && target->st_uid == link.st_uid);
 }
 
+// The entry of `directory` (looked at only) that is `base` but for letter case, if any.
+std::optional<std::string> EntryInOtherCase(int directory, const std::string& base) {
+  const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const Descriptor listing(fd);
+  return EntryIgnoringCase(fd, base);
+}
+
 // Follows the entry `base` of `directory` to the entry really written. A link there, and each
-// one it leads to, is judged by what the chain ends at, as found on the descriptors held.
-ReplacementTarget FollowEntry(Descriptor directory, std::string base, int& hops) {
+// one it leads to, is judged by what the chain ends at, as found on the descriptors held. With
+// `any_case`, a base that is not there as spelled is the entry that differs from it only in
+// letter case, when there is one (as ResolveName has it; the text of a link is taken as it is).
+ReplacementTarget FollowEntry(Descriptor directory, std::string base, int& hops,
+                              bool any_case = false) {
   if (base.empty() || base == "." || base == "..") RaiseAtTheName(EISDIR);
   const int fd = ::openat(directory.get(), base.c_str(), kLookOnly);
   if (fd < 0) {
     if (errno != ENOENT) RaiseAtTheName(errno);
+    if (any_case) {
+      if (auto entry = EntryInOtherCase(directory.get(), base)) {
+        return FollowEntry(std::move(directory), std::move(*entry), hops);
+      }
+    }
     return ReplacementTarget{std::move(directory), std::move(base), std::nullopt};  // a new file
   }
   const Descriptor entry(fd);
@@ -149,22 +167,46 @@ std::unique_ptr<OutputFile> OpenInPlace(const ReplacementTarget& target) {
   return MakeDirectFile(std::move(file), DirectWriting::kInPlace, target.base);
 }
 
-// True while `name` in `directory` is the file open as `fd`.
-bool NameLeadsTo(int directory, const std::string& name, int fd) {
+// True while `name` in `directory` is the file open as `fd`, which `by_fd` then describes.
+bool NameLeadsTo(int directory, const std::string& name, int fd, struct stat& by_fd) {
   struct stat by_name;
-  struct stat by_fd;
   return ::fstatat(directory, name.c_str(), &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
          ::fstat(fd, &by_fd) == 0 && by_name.st_dev == by_fd.st_dev &&
          by_name.st_ino == by_fd.st_ino;
 }
+bool NameLeadsTo(int directory, const std::string& name, int fd) {
+  struct stat by_fd;
+  return NameLeadsTo(directory, name, fd, by_fd);
+}
 
+// 64 random bits, drawn once for the process.
+std::uint64_t ProcessSeed() {
+  static const std::uint64_t seed = [] {
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) {
+      timespec now{};
+      ::clock_gettime(CLOCK_REALTIME, &now);  // still unique enough: O_EXCL decides
+      bits =
+          static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32);
+    }
+    return bits;
+  }();
+  return seed;
+}
+
+// SplitMix64's finaliser: a bijection, so that the process's names differ from one another, and
+// each bit of the result depends on every bit of the seed and of the count.
+std::uint64_t Mixed(std::uint64_t x) {
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+  return x ^ (x >> 31);
+}
+
+// Names as unpredictable as a fresh draw each, from one draw a process: the seed is random, and
+// the n-th name is the mix of seed plus n times the golden ratio's 64-bit constant (SplitMix64).
 std::string TemporaryName() {
-  std::uint64_t bits = 0;
-  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != sizeof bits) {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);  // still unique enough: O_EXCL decides
-    bits = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(::getpid()) << 32);
-  }
+  static std::atomic<std::uint64_t> names_made{0};
+  const std::uint64_t bits = Mixed(ProcessSeed() + ++names_made * 0x9e3779b97f4a7c15u);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string name(kTempPrefix);
   for (std::size_t i = 0; i < kTempDigits; ++i) name += kHex[(bits >> (4 * i)) & 0xf];
@@ -172,10 +214,11 @@ std::string TemporaryName() {
   return name;
 }
 
-// A temporary file of a fresh name in the directory, locked.
+// A temporary file of a fresh name in the directory, locked, and what fstat told of it.
 struct Temporary {
   Descriptor fd;
   std::string name;
+  struct stat st;
 };
 
 // Returns 0, or the errno that refused the file.
@@ -192,19 +235,18 @@ int CreateTemporary(int directory, Temporary& out) {
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
     // Another run's sweep may have taken the file before the lock was held: then start again.
-    if (NameLeadsTo(directory, name, fd)) {
-      out = Temporary{std::move(file), std::move(name)};
+    struct stat st;
+    if (NameLeadsTo(directory, name, fd, st)) {
+      out = Temporary{std::move(file), std::move(name), st};
       return 0;
     }
   }
   return EEXIST;
 }
 
-// Gives the new file the old one's owner, group and permission bits; false when the process
-// may not.
-bool KeepOwnerAndMode(int fd, const struct stat& old) {
-  struct stat mine;
-  if (::fstat(fd, &mine) != 0) return false;
+// Gives the new file (`mine` as created) the old one's owner, group and permission bits; false
+// when the process may not.
+bool KeepOwnerAndMode(int fd, const struct stat& mine, const struct stat& old) {
   const bool chown = mine.st_uid != old.st_uid || mine.st_gid != old.st_gid;
   if (chown && ::fchown(fd, old.st_uid, old.st_gid) != 0) return false;
   // A change of owner clears the set-id bits, so the bits are set again after one.
@@ -292,22 +334,27 @@ bool IsTemporaryDisplayName(std::string_view name) {
 void LeftoverSweeper::SweepOnce(int directory_fd) {
   struct stat st;
   if (::fstat(directory_fd, &st) != 0 || !swept_.insert({st.st_dev, st.st_ino}).second) return;
-  const int listing = ::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return;
-  DIR* dir = ::fdopendir(listing);
-  if (dir == nullptr) {
-    ::close(listing);
-    return;  // a directory that cannot be listed keeps its leftovers; they disturb no run
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    if (IsTemporaryDisplayName(entry->d_name)) RemoveIfLeftOver(directory_fd, entry->d_name);
-  }
-  ::closedir(dir);
+  // A directory that cannot be listed keeps its leftovers; they disturb no run.
+  const int fd = ::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  const Descriptor listing(fd);
+  ForEachEntry(fd, [&](std::string_view name) {
+    if (IsTemporaryDisplayName(name)) RemoveIfLeftOver(directory_fd, std::string(name));
+  });
 }
 
 ReplacementTarget FindReplacementTarget(const std::string& path) {
   int hops = 0;
   return FollowEntry(WalkToDirectory(AT_FDCWD, FolderOf(path), hops), BaseOf(path), hops);
+}
+
+ReplacementTarget FindReplacementTargetOf(std::string_view name) {
+  const std::string spelled = SpelledPath(name);
+  if (!FolderOf(spelled).empty()) return FindReplacementTarget(ResolveName(name));
+  // A bare name is looked up once, on the current directory held: there as spelled, or else in
+  // another letter case.
+  int hops = 0;
+  return FollowEntry(Duplicate(AT_FDCWD), spelled, hops, true);
 }
 
 std::unique_ptr<OutputFile> OpenForReplacement(const std::string& path, LeftoverSweeper& sweeper) {
@@ -336,7 +383,8 @@ std::unique_ptr<OutputFile> OpenForReplacement(ReplacementTarget target, Leftove
     RaiseFileError(OpenForWritingError(err, true), err, {});
   }
   const int lock = ::fcntl(temporary.fd.get(), F_DUPFD_CLOEXEC, 0);
-  if (lock < 0 || (target.existing && !KeepOwnerAndMode(temporary.fd.get(), *target.existing))) {
+  if (lock < 0 ||
+      (target.existing && !KeepOwnerAndMode(temporary.fd.get(), temporary.st, *target.existing))) {
     const int err = errno;
     ::unlinkat(target.directory.get(), temporary.name.c_str(), 0);
     if (lock >= 0) {

@@ -46,6 +46,10 @@ struct ReplacementTarget {
 // OpenForWriting (52 and 64 aside: 64 also for a link chain too long).
 ReplacementTarget FindReplacementTarget(const std::string& path);
 
+// FindReplacementTarget for a name as the command line gives it, resolved as ResolveName has it
+// but without looking at a bare name twice.
+ReplacementTarget FindReplacementTargetOf(std::string_view name);
+
 // Opens the display file found for Durability::kAtomic, as files.h describes: a directory
 // raises 75; a device or FIFO, a file with other hard links, a file whose owner or group the
 // process cannot give a new file, and a file in a directory that refuses new entries are written

@@ -68,15 +68,15 @@ std::string TextOfCopy(std::int32_t index, const QuoteFileMap& map) {
   return TextOf(std::make_unique<BorrowedInput>(*map.copy), index, map);
 }
 
-// The text from the file as `map` found it, or nullopt when its stamp is another (before or
-// after the reading): it changed since. The file is the one the count left open, or `name`
-// opened again. What the rules find wrong in a file that changed while it was read is no fault
-// of the file.
+// The text from the file as `map` found it, or nullopt when its stamp after the reading is
+// another: it changed since. The file is the one the count left open, or `name` opened again.
+// Its stamp is not asked for before the reading as well: a change made before it shows in the
+// stamp after it all the same. What the rules find wrong in a file that changed while it was
+// read is no fault of the file.
 std::optional<std::string> TextOfUnchanged(Files& files, std::string_view name, std::int32_t index,
                                            const QuoteFileMap& map) {
   std::unique_ptr<InputFile> reopened = map.file ? nullptr : files.OpenForReading(name);
   InputFile& opened = map.file ? *map.file : *reopened;
-  if (opened.Stamp() != map.stamp) return std::nullopt;
   std::string text;
   try {
     text = TextOf(std::make_unique<BorrowedInput>(opened), index, map, map.file != nullptr);

@@ -113,7 +113,8 @@ std::unique_ptr<OutputFile> RecordingFiles::OpenForWriting(std::string_view name
   auto file = files_.OpenForWriting(name, durability);
   std::string file_name = name;
   if (durability == Durability::kDurable) {
-    Record({.kind = FileOpKind::kUnlink, .name = name});  // whatever stands at the name goes first
+    // Whatever stands at the name goes first; a free name is created at once.
+    if (!fresh) Record({.kind = FileOpKind::kUnlink, .name = name});
   } else {
     file_name = TemporaryName(temporaries_++);
   }

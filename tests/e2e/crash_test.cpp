@@ -99,12 +99,17 @@ TEST_F(Crashes, AtRandomMomentsNeverLoseTheStateNorTearADisplayFile) {
   }
 }
 
+// What a run killed after writing its temporary state file leaves, and the next run removes.
+void LeaveTemporaryState(const fs::path& dir) { WriteFile(dir / "zelkam.tmp", " 7 \r\n 15 \r\n"); }
+
 // How often one whole run from the same start makes each of `calls`, from a run under strace
-// without faults in a directory of its own.
-std::map<std::string, int> CountCalls(const std::vector<std::string>& calls) {
+// without faults in a directory of its own (with a leftover temporary state file when
+// `leftover`).
+std::map<std::string, int> CountCalls(const std::vector<std::string>& calls, bool leftover) {
   TempDir scratch;
   fs::copy_file(kSample, scratch.path() / "QUOTES.TXT");
   WriteFile(scratch.path() / "zelkam.inf", " 0 \r\n 15 \r\n");
+  if (leftover) LeaveTemporaryState(scratch.path());
   std::string traced;
   for (const std::string& call : calls) traced += (traced.empty() ? "" : ",") + call;
   const fs::path trace = scratch.path() / "calls.log";
@@ -126,26 +131,32 @@ TEST_F(Crashes, AtEachSystemCallOfTheRun) {
   if (::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
   LearnDisplayVersions();
   long index = 0;
-  const std::vector<std::string> calls{"openat", "unlink",     "write",     "fsync",
-                                       "rename", "renameat",   "close",     "flock",
-                                       "fcntl",  "getdents64", "newfstatat"};
-  const std::map<std::string, int> counts = CountCalls(calls);
-  for (const std::string& call : calls) {
-    const auto found = counts.find(call);
-    const int times = found == counts.end() ? 0 : found->second;
-    // A call the run no longer makes would leave its moments untested.
-    EXPECT_GT(times, 0) << call << " is never called";
-    for (int when = 1; when <= times; ++when) {
-      const std::string inject =
-          std::string("inject=") + call + ":signal=SIGKILL:when=" + std::to_string(when);
-      RunAndKill(work,
-                 {"strace", "-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + call,
-                  "-e", inject},
-                 -1);
-      SCOPED_TRACE(inject);
-      ExpectOldOrNewState(work, index);
-      ExpectWholeDisplayFiles();
-      if (HasFatalFailure()) return;
+  const std::vector<std::string> calls{"openat", "write", "fsync",      "rename",     "renameat",
+                                       "close",  "flock", "getdents64", "newfstatat", "fcntl"};
+  // The temporary state file is unlinked only when a killed run left it: those moments are
+  // counted and made from such a start.
+  const std::vector<std::string> leftover_calls{"unlink"};
+  for (const bool leftover : {false, true}) {
+    const std::vector<std::string>& traced = leftover ? leftover_calls : calls;
+    const std::map<std::string, int> counts = CountCalls(traced, leftover);
+    for (const std::string& call : traced) {
+      const auto found = counts.find(call);
+      const int times = found == counts.end() ? 0 : found->second;
+      // A call the run no longer makes would leave its moments untested.
+      EXPECT_GT(times, 0) << call << " is never called";
+      for (int when = 1; when <= times; ++when) {
+        const std::string inject =
+            std::string("inject=") + call + ":signal=SIGKILL:when=" + std::to_string(when);
+        if (leftover) LeaveTemporaryState(work);
+        RunAndKill(work,
+                   {"strace", "-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + call,
+                    "-e", inject},
+                   -1);
+        SCOPED_TRACE(inject);
+        ExpectOldOrNewState(work, index);
+        ExpectWholeDisplayFiles();
+        if (HasFatalFailure()) return;
+      }
     }
   }
   EXPECT_GT(index, 0);  // some runs got through

@@ -42,8 +42,8 @@ struct RunCase {
 // The file operations of one real run in `dir`, in the words of testing::Describe (the leak
 // checker of a sanitizer build cannot work under ptrace, so it is left off). Only what
 // changes the directory or a file in it counts, and only calls that succeeded (an unlink also
-// when there was nothing to remove, as the recording layer has it); reads, the lock and the
-// terminal do not.
+// when there was nothing to remove, so that one the program makes needlessly shows); reads, the
+// lock and the terminal do not.
 std::vector<std::string> TracedRun(const fs::path& dir, const RunCase& run) {
   const fs::path trace = dir.parent_path() / (dir.filename().string() + ".trace");
   std::string command = "cd '" + dir.string() +
