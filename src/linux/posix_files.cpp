@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -75,18 +76,25 @@ class PosixInputFile final : public InputFile {
 
 class PosixDirectoryLock final : public DirectoryLock {
  public:
-  explicit PosixDirectoryLock(int fd) : fd_(fd) {}  // closing the descriptor releases the lock
+  // Closing the descriptor, when the lock goes, releases the lock.
+  explicit PosixDirectoryLock(int fd) : fd_(std::make_shared<Descriptor>(fd)) {}
+  std::weak_ptr<const Descriptor> descriptor() const { return fd_; }
 
  private:
-  Descriptor fd_;
+  std::shared_ptr<const Descriptor> fd_;
 };
 
-// Forces a directory's entries (a rename into it, named `name`) to the medium.
-void SyncDirectoryOf(const std::string& path, std::string_view name) {
-  Descriptor fd(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() < 0) return;  // the rename itself is done; nothing more can be forced
+// Forces a directory's entries (a rename into it, named `name`) to the medium: the directory
+// open as `held`, or else the one that holds `path`, opened for it.
+void SyncDirectory(const std::string& path, std::string_view name, const Descriptor* held) {
+  Descriptor opened;
+  if (held == nullptr) {
+    opened = Descriptor(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (opened.get() < 0) return;  // the rename itself is done; nothing more can be forced
+  }
+  const int fd = held != nullptr ? held->get() : opened.get();
   // Some file systems cannot sync a directory (EINVAL); that is no failure of the rename.
-  if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
     RaiseFileError(WriteError(errno), errno, name);
   }
 }
@@ -156,7 +164,10 @@ void PosixFiles::RenameFile(std::string_view old_name, std::string_view new_name
     RaiseRenameError(err, ::lstat(old_path.c_str(), &st) == 0, ParentDirectoryExists(new_path),
                      old_name, new_name);
   }
-  SyncDirectoryOf(new_path, new_name);
+  // A rename in the current directory under the run's lock forces the directory through the
+  // lock's descriptor: the current directory too, opened for reading the same way.
+  const std::shared_ptr<const Descriptor> held = locked_directory_.lock();
+  SyncDirectory(new_path, new_name, held && DirectoryOf(new_path) == "." ? held.get() : nullptr);
 }
 
 std::unique_ptr<ScratchFile> PosixFiles::CreateScratchFile() {
@@ -178,6 +189,7 @@ std::unique_ptr<DirectoryLock> PosixFiles::LockCurrentDirectory() {
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) RaiseLockError(errno);
   }
+  locked_directory_ = lock->descriptor();
   return lock;
 }
 

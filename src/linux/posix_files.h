@@ -2,6 +2,9 @@
 // error number by the functions of file_errors.h.
 #pragma once
 
+#include <memory>
+
+#include "linux/posix_descriptor.h"
 #include "linux/posix_replacement.h"
 #include "platform/files.h"
 
@@ -18,6 +21,7 @@ class PosixFiles final : public Files {
 
  private:
   LeftoverSweeper sweeper_;
+  std::weak_ptr<const Descriptor> locked_directory_;  // the current directory, while locked
 };
 
 }  // namespace zelkam

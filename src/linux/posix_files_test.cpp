@@ -1,6 +1,9 @@
 #include "linux/posix_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -212,6 +215,28 @@ TEST_F(PosixFilesTest, ExistsSeesDanglingLinksAndOtherCases) {
   EXPECT_TRUE(files_.Exists("UPPER.TXT"));
   EXPECT_FALSE(files_.Exists("missing"));
   EXPECT_FALSE(files_.Exists(""));
+}
+
+// The rename under the lock forces the directory through the lock's descriptor; the lock goes
+// all the same when its holder drops it, and a rename after it opens the directory itself.
+TEST_F(PosixFilesTest, RenamesUnderTheLockAndAfterItAreForcedAndTheLockGoes) {
+  const auto free_to_lock = [] {
+    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return free;
+  };
+  {
+    auto lock = files_.LockCurrentDirectory();
+    EXPECT_FALSE(free_to_lock());
+    Write("a.tmp", "one");
+    files_.RenameFile("a.tmp", "a.inf");
+    EXPECT_FALSE(free_to_lock());
+  }
+  EXPECT_TRUE(free_to_lock());
+  Write("b.tmp", "two");
+  files_.RenameFile("b.tmp", "b.inf");
+  EXPECT_EQ(Read("a.inf") + Read("b.inf"), "onetwo");
 }
 
 TEST_F(PosixFilesTest, DirectoryLockLeavesNoFileBehind) {
