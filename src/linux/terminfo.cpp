@@ -1,10 +1,14 @@
 #include "linux/terminfo.h"
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
+
+#include "linux/posix_descriptor.h"
+#include "linux/posix_io.h"
 
 namespace zelkam {
 namespace {
@@ -42,13 +46,22 @@ std::optional<bool> HasCursorAddress(const std::string& entry) {
   return Short(entry, at) >= 0;
 }
 
+// Read with the descriptor calls every reader shares rather than an ifstream: the program then
+// binds none of the stream library's symbols at its start, a cost every run paid for a file
+// that only a run on a terminal reads.
 std::optional<std::string> ReadEntry(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  bytes.resize(kLongestEntry);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::nullopt;
+  std::string bytes(kLongestEntry, '\0');
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    std::size_t got = 0;
+    if (ReadSome(fd.get(), bytes.data() + filled, bytes.size() - filled, got) != 0 || got == 0) {
+      break;  // as a stream read: what came before an error or the end is the entry
+    }
+    filled += got;
+  }
+  bytes.resize(filled);
   return bytes;
 }
 
