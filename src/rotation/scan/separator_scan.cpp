@@ -40,9 +40,8 @@ static_assert(kLongestSeparator == 1);
 }
 
 struct BaselineMasks {
+  using Lanes = BaselineLanes;
   static LineMasks Of(const char* p) { return LineMasksOf(p); }
-  static bool CrLf(const char* p, SuperblockLfs& lfs) { return IsCrLfSuperblock(p, lfs); }
-  static bool Lf(const char* p, SuperblockLfs& lfs) { return IsLfSuperblock(p, lfs); }
 };
 
 }  // namespace
@@ -120,43 +119,76 @@ void SeparatorScanner::ScanCleanBlock(const char* data, std::size_t i, std::uint
   line_end_tail_ = kNone;
   if (checkpoint_pending_) FlushCheckpoint();
 
-  // The line ends after the first: clear the bits up to and including the first.
+  // The line ends after the first (clear the bits up to and including the first), by their LFs.
   const std::uint64_t later = ends & ~((std::uint64_t{2} << first) - 1);
-  if (later == 0) return;
-  // Empty lines: a line end right after a LF. One-byte lines: one two bytes after a LF, the byte
-  // between (not a low byte in a clean block) a separator when it is the mark.
-  std::uint64_t separators = later & (lf << 1);
-  for (std::uint64_t short_ones = later & (lf << 2); short_ones != 0;
-       short_ones &= short_ones - 1) {  // lowest bit first
-    const int p = __builtin_ctzll(short_ones);
-    if (data[i + static_cast<std::size_t>(p) - 1] == kSeparatorMark) {
+  TakeLines(data, i, end_bytes == kLineEnd.size() ? later << 1 : later, lf, 0, end_bytes);
+}
+
+// The lines that end at the LFs `line_lfs` of the 64 bytes at data + i, with line ends of one
+// style (CR LF pairs when `end_bytes` is 2, LFs alone when 1), all the text between counted_to_
+// and them plain: the short lines among them found from the masks (`lf` the LFs of the bytes,
+// `lf_before` those of the 64 bytes before, of which the top three are looked at), and the
+// separators counted, their checkpoints stored and the quote's length kept as EndLine would.
+// Leaves line_start_ past the last of them.
+void SeparatorScanner::TakeLines(const char* data, std::size_t i, std::uint64_t line_lfs,
+                                 std::uint64_t lf, std::uint64_t lf_before,
+                                 std::uint64_t end_bytes) {
+  if (line_lfs == 0) return;
+  const std::uint64_t offset = block_offset_ + i;
+  const auto reach = static_cast<int>(end_bytes);  // from a line end's LF back to its start
+  // Empty lines: a line end right after a LF. One-byte lines: one a byte later, the byte
+  // between (not a low byte in plain text) a separator when it is the mark.
+  const std::uint64_t empty = line_lfs & ((lf << reach) | (lf_before >> (64 - reach)));
+  std::uint64_t separators = empty;
+  for (std::uint64_t one_byte =
+           line_lfs & ~empty & ((lf << (reach + 1)) | (lf_before >> (63 - reach)));
+       one_byte != 0; one_byte &= one_byte - 1) {  // lowest bit first
+    const int p = __builtin_ctzll(one_byte);
+    if (data[i + static_cast<std::size_t>(p) - end_bytes] == kSeparatorMark) {
       separators |= std::uint64_t{1} << p;
     }
   }
   // A line ended by a LF alone adds one byte more to the quote's text than it holds: the lines
   // before each separator are added before it, the rest now, before CatchUp adds their bytes.
   const std::uint64_t missing = kLineEndLength - end_bytes;
-  std::uint64_t lines = later & ~separators;
+  std::uint64_t lines = line_lfs & ~separators;
   for (; separators != 0; separators &= separators - 1) {  // lowest bit first
     const int p = __builtin_ctzll(separators);
-    const std::uint64_t end = offset + static_cast<std::uint64_t>(p);
+    const std::uint64_t after = offset + static_cast<std::uint64_t>(p) + 1;  // past its LF
+    const std::uint64_t end = after - end_bytes;
     if (missing != 0) {
       const std::uint64_t before = lines & ((std::uint64_t{1} << p) - 1);
       AddToQuoteLength(missing * static_cast<std::uint64_t>(__builtin_popcountll(before)));
       lines &= ~before;
     }
     // The separator begins right after the LF before its end: at its end when it is empty.
-    line_start_ = ((lf >> (p - 1)) & 1) != 0 ? end : end - 1;
+    line_start_ = ((empty >> p) & 1) != 0 ? end : end - 1;
     CatchUp();
     CountSeparator();
-    line_start_ = counted_to_ = end + end_bytes;
+    line_start_ = counted_to_ = after;
     if (checkpoint_pending_) FlushCheckpoint();
   }
   if (missing != 0) {
     AddToQuoteLength(missing * static_cast<std::uint64_t>(__builtin_popcountll(lines)));
   }
-  // Past the LF of the last line end (63 - clz is the highest bit set).
-  line_start_ = offset + static_cast<std::uint64_t>(63 - __builtin_clzll(later)) + end_bytes;
+  // Past the last LF (63 - clz is the highest bit set).
+  line_start_ = offset + static_cast<std::uint64_t>(63 - __builtin_clzll(line_lfs)) + 1;
+}
+
+// A superblock of a plain run whose only fault is a line short enough to be a separator: its
+// lines from its LF masks, the lower block's and the upper's (`end_bytes` as for TakeLines),
+// the run's `lone_lfs` before them added first. Leaves line_start_ exact.
+void SeparatorScanner::TakeShortLines(const char* data, std::size_t i, std::uint64_t lower_lfs,
+                                      std::uint64_t upper_lfs, std::uint64_t end_bytes,
+                                      std::uint64_t lone_lfs) {
+  if (lone_lfs != 0) AddToQuoteLength(lone_lfs);
+  // The LFs among the three bytes behind, as the top bits of the block before.
+  std::uint64_t behind = 0;
+  for (std::size_t back = 1; back <= 3; ++back) {
+    behind |= std::uint64_t{data[i - back] == kLf} << (64 - back);
+  }
+  TakeLines(data, i, lower_lfs, lower_lfs, behind, end_bytes);
+  TakeLines(data, i + separator_scan_detail::kBlock, upper_lfs, upper_lfs, lower_lfs, end_bytes);
 }
 
 void SeparatorScanner::CatchUp() {

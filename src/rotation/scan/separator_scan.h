@@ -42,7 +42,7 @@ class SeparatorScanner {
   bool FeedBlocksBaseline(const char* data, std::size_t size, std::size_t& done);
   bool FeedBlocksAvx2(const char* data, std::size_t size, std::size_t& done);
   // The loop both of those are: separator_scan_blocks.h. `Masks::Of` tells what a 64-byte block
-  // holds, `Masks::CrLf` and `Masks::Lf` whether a superblock is plain text of that style.
+  // holds; `Masks::Lanes` are the vectors of the superblock tests (plain_superblock.h).
   template <typename Masks>
   bool FeedBlocks(const char* data, std::size_t size, std::size_t& done);
   struct PlainRun;
@@ -61,6 +61,10 @@ class SeparatorScanner {
   bool OnLowByte(const char* data, std::size_t i);
   void ScanCleanBlock(const char* data, std::size_t i, std::uint64_t ends, std::uint64_t lf,
                       std::uint64_t end_bytes);
+  void TakeShortLines(const char* data, std::size_t i, std::uint64_t lower_lfs,
+                      std::uint64_t upper_lfs, std::uint64_t end_bytes, std::uint64_t lone_lfs);
+  void TakeLines(const char* data, std::size_t i, std::uint64_t line_lfs, std::uint64_t lf,
+                 std::uint64_t lf_before, std::uint64_t end_bytes);
   void EndLine(std::uint64_t end, const char* data);
   char LineByteInBlock(std::uint64_t end, const char* data) const;
   char OnlyByteOfLine(std::uint64_t end, const char* data) const;

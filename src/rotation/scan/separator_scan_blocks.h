@@ -11,6 +11,8 @@
 // low byte is handed to OnLowByte in turn.
 #pragma once
 
+#include <algorithm>
+
 #include "core/text_limit.h"
 #include "rotation/scan/plain_superblock.h"
 #include "rotation/scan/separator_scan.h"
@@ -23,15 +25,20 @@ namespace zelkam {
 namespace separator_scan_detail {
 inline constexpr std::size_t kBlock = 64;
 inline constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
-inline constexpr std::size_t kNoSuperblock = SIZE_MAX;
+// A LF at most this many bytes past a line's start ends a line short enough to be a separator
+// (its line end CR LF, or LF alone with a byte less to spare).
+inline constexpr std::uint64_t kShortLineReach = kLongestSeparator + kLineEnd.size() - 1;
 }  // namespace separator_scan_detail
 
 // What a plain run carries from superblock to superblock.
 struct SeparatorScanner::PlainRun {
-  LfCarry carry;                 // the LFs of the last block taken
-  std::uint64_t line_bound = 0;  // at least the bytes of the line reaching into the next superblock
-  std::size_t last_with_lf = separator_scan_detail::kNoSuperblock;  // the last superblock with a LF
-  std::uint64_t lone_lfs = 0;  // the lines taken that end with a LF alone
+  // The current line begins at this index into the piece or later (modulo 2^64: it may have
+  // begun in an earlier piece), so the line reaching into the superblock at `at` holds at most
+  // at - line_base bytes. Where it equals exact_base, line_start_ is exact; else line_base is
+  // one past the start of the last superblock with a LF, and the line begins after that LF.
+  std::size_t line_base = 0;
+  std::size_t exact_base = 0;
+  std::uint64_t lone_lfs = 0;  // the lines taken that end with a LF alone, not yet added
 };
 
 template <typename Masks>
@@ -59,28 +66,31 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
   return true;
 }
 
-// Runs of ordinary text go a superblock at a time while nothing in them needs a look: each
-// superblock is plain text of one line-end style (CR LF or LF; a run may change style between
-// superblocks), and no line that ends in it is short enough to be a separator, which the LF
-// masks tell (ShortLineEnds), carried from block to block. A run starts only where no line work
-// waits (no NUL in the line, no checkpoint pending, no CR line end that a LF could complete)
-// and the byte before it can be read. Every line must stay within the limit wherever it ends:
-// `line_bound` bounds the bytes of the line reaching into the next superblock. Where the run
-// stops, the line start is found after its last LF. Returns where the run stopped (i itself
-// when none began).
+// Runs of ordinary text go a superblock at a time: each superblock is plain text of one
+// line-end style (CR LF or LF; a run may change style between superblocks). Where no line that
+// ends in it is short enough to be a separator (the bytes tell, those behind it included), the
+// superblock costs the test alone; one with short lines is taken from its LF masks
+// (TakeShortLines), and the run goes on. A run starts only where no line work waits (no NUL in
+// the line, no checkpoint pending, no CR line end that a LF could complete) and the bytes
+// before it can be read. Every line must stay within the limit wherever it ends: `line_bound`
+// bounds the bytes of the line reaching into the next superblock. Where the run stops, the line
+// start is found after its last LF. Returns where the run stopped (i itself when none began).
 template <typename Masks>
 std::size_t SeparatorScanner::TakePlainRun(const char* data, std::size_t size, std::size_t i) {
   using separator_scan_detail::kBlock;
-  using separator_scan_detail::kNoSuperblock;
+  using separator_scan_detail::kShortLineReach;
   const std::uint64_t next = block_offset_ + i;
   if (checkpoint_pending_ || line_nuls_ != 0 || line_end_tail_ == next || i == 0) return i;
   PlainRun run;
-  run.line_bound = next - line_start_;
-  // The line began right after a line end: the masks take it for a LF just before line_start_.
-  if (run.line_bound < 64) {
-    run.carry.lfs = std::uint64_t{1} << (63 - run.line_bound);
-    run.carry.spread = run.carry.lfs | (run.carry.lfs << 1);
+  run.line_base = run.exact_base = line_start_ - block_offset_;
+  const std::uint64_t line_bytes = next - line_start_;
+  // The superblock tests measure a line from the LF before it. The line reaching in may have
+  // begun after another line end (a lone CR, a CR NUL): when it could end as a short line
+  // within the first bytes, the blocks take it.
+  for (std::size_t at = 0; line_bytes + at <= kShortLineReach; ++at) {
+    if (data[i + at] == kLf) return i;
   }
+  const std::size_t start = i;
   bool lf_style = lf_style_;
   for (int attempt = 0;; ++attempt, lf_style = !lf_style) {
     const std::size_t from = i;
@@ -90,45 +100,87 @@ std::size_t SeparatorScanner::TakePlainRun(const char* data, std::size_t size, s
     if (!style_changes || (i == from && attempt > 0)) break;
   }
   lf_style_ = lf_style;
-  if (run.last_with_lf != kNoSuperblock) {
+  if (run.line_base != run.exact_base) {
     // The highest LF of that superblock (63 - clz is a mask's highest bit).
-    const std::uint64_t high = Masks::Of(data + run.last_with_lf + kBlock).lf;
+    const std::size_t last_with_lf = run.line_base - 1;
+    const std::uint64_t high = Masks::Of(data + last_with_lf + kBlock).lf;
     const std::uint64_t last_lf =
-        high != 0 ? 127 - static_cast<std::uint64_t>(__builtin_clzll(high))
-                  : 63 - static_cast<std::uint64_t>(
-                             __builtin_clzll(Masks::Of(data + run.last_with_lf).lf));
-    line_start_ = block_offset_ + run.last_with_lf + last_lf + 1;
+        high != 0
+            ? 127 - static_cast<std::uint64_t>(__builtin_clzll(high))
+            : 63 - static_cast<std::uint64_t>(__builtin_clzll(Masks::Of(data + last_with_lf).lf));
+    line_start_ = block_offset_ + last_with_lf + last_lf + 1;
   }
   if (run.lone_lfs != 0) AddToQuoteLength(run.lone_lfs);
+  // The CR of a CR LF in the run's last byte: its line ends there, and the LF after it
+  // completes the line end.
+  if (i != start && data[i - 1] == kCr) OnLowByte(data, i - 1);
   return i;
 }
+
+namespace separator_scan_detail {
+// The superblocks from i on that the run test of `kLfStyle` takes whole, while the piece and
+// the text limit allow, with the run's `line_base` (see PlainRun) and lone LFs kept. Nothing is
+// called in between, so that the loop keeps its constants and counters in registers. Returns
+// what the test found in the superblock at i where it stopped (kPlain: the piece or the limit
+// stopped it).
+template <typename Lanes, bool kLfStyle>
+inline RunTest TakeTestedSuperblocks(const char* data, std::size_t size, std::size_t& i,
+                                     std::size_t& line_base, std::uint64_t& lone_lfs,
+                                     SuperblockLfs& lfs) {
+  typename Lanes::Sums lone = Lanes::NoSums();
+  std::size_t base = line_base;
+  std::size_t at = i;
+  RunTest found = RunTest::kPlain;
+  while (found == RunTest::kPlain && at + kSuperblock <= size &&
+         at - base <= kMaxTextLength - kSuperblock) {
+    // The last superblock that the piece allows and, with the line's bound as it stands, the
+    // text limit: found again when the loop gets there after a LF moved the bound on.
+    const std::size_t stop =
+        std::min(size - kSuperblock, at + (kMaxTextLength - kSuperblock - (at - base)));
+    for (; at <= stop; at += kSuperblock) {
+      bool any_lf = false;
+      if constexpr (kLfStyle) {
+        typename Lanes::Vector lf_counts;
+        found = LfRunTest<Lanes>(data + at, any_lf, lf_counts, lfs);
+        if (found != RunTest::kPlain) break;
+        lone = Lanes::AddBytes(lone, lf_counts);
+      } else {
+        found = CrLfRunTest<Lanes>(data + at, any_lf, lfs);
+        if (found != RunTest::kPlain) break;
+      }
+      base = any_lf ? at + 1 : base;
+    }
+  }
+  i = at;
+  line_base = base;
+  if constexpr (kLfStyle) lone_lfs += Lanes::Total(lone);
+  return found;
+}
+}  // namespace separator_scan_detail
 
 // The superblocks of one style from i on, for TakePlainRun: `kLfStyle` for LF line ends, else
 // CR LF. Returns true when it stopped at a superblock that is not plain text of this style.
 template <typename Masks, bool kLfStyle>
 bool SeparatorScanner::TakeRunOf(const char* data, std::size_t size, std::size_t& i,
                                  PlainRun& run) {
-  // The bytes of a line end up to its LF.
-  constexpr int kReach = kLfStyle ? 1 : 2;
-  for (; i + kSuperblock <= size && run.line_bound + kSuperblock <= kMaxTextLength;
-       i += kSuperblock) {
+  // A CR LF superblock may end with the CR of a CR LF: its LF is no lone LF.
+  if (kLfStyle && data[i - 1] == kCr) return false;
+  for (;;) {
     SuperblockLfs lfs;
-    if (!(kLfStyle ? Masks::Lf(data + i, lfs) : Masks::CrLf(data + i, lfs))) return true;
-    LfCarry carry = run.carry;
-    if ((ShortLineEnds<Masks, kReach>(lfs[0], carry) |
-         ShortLineEnds<Masks, kReach>(lfs[1], carry)) != 0) {
-      return false;  // a line that may be a separator: the superblock is left to the blocks
+    switch (separator_scan_detail::TakeTestedSuperblocks<typename Masks::Lanes, kLfStyle>(
+        data, size, i, run.line_base, run.lone_lfs, lfs)) {
+      case RunTest::kPlain:
+        return false;
+      case RunTest::kOther:
+        return true;
+      case RunTest::kShortLines:
+        break;
     }
-    run.carry = carry;
-    const bool any_lf = (lfs[0] | lfs[1]) != 0;
-    run.last_with_lf = any_lf ? i : run.last_with_lf;
-    run.line_bound = any_lf ? kSuperblock : run.line_bound + kSuperblock;
-    if constexpr (kLfStyle) {
-      run.lone_lfs +=
-          static_cast<std::uint64_t>(__builtin_popcountll(lfs[0]) + __builtin_popcountll(lfs[1]));
-    }
+    TakeShortLines(data, i, lfs[0], lfs[1], kLfStyle ? 1 : kLineEnd.size(), run.lone_lfs);
+    run.lone_lfs = 0;
+    run.line_base = run.exact_base = line_start_ - block_offset_;
+    i += kSuperblock;
   }
-  return false;
 }
 
 // A clean block holds no low byte but line ends of one style, each inside the block: CR LF
