@@ -307,6 +307,33 @@ TEST_P(SeparatorScanEnds, EveryLineEndJustBeforePlainText) {
   }
 }
 
+TEST_P(SeparatorScanEnds, ShortLinesInsideLongRuns) {
+  // Plain text of many superblocks with something put in at every offset of a superblock: a
+  // separator, an empty or one-byte line, a lone CR, a CR NUL, a line end of the other style, a
+  // CR LF split by the end of a superblock (after a long line: in a superblock of no other line
+  // end). The runs take the short lines inside and stop at the rest; every separator stores a
+  // checkpoint there.
+  std::mt19937 rng(14);
+  const std::string plain = PlainLinesText(rng, 1100, GetParam());
+  const std::string end = GetParam() == Ends::kLf ? "\n" : "\r\n";
+  const std::string cr_nul("\r\0", 2);
+  const std::string inserts[] = {end + "!" + end,
+                                 end + end,
+                                 "x" + end,
+                                 "\r",
+                                 cr_nul,
+                                 "\n",
+                                 "\r\n",
+                                 "!\r\n!\n\n" + end,
+                                 std::string(300, 'w') + "\r\n"};
+  for (std::size_t at = 520; at < 520 + 130; ++at) {
+    for (const std::string& insert : inserts) {
+      CheckAgainstPlain(plain.substr(0, at) + insert + plain.substr(at), rng);
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 TEST_P(SeparatorScanEnds, LongLinesAmongPlainText) {
   // Lines at the text limit and one past it, within runs of plain text, at every offset.
   std::mt19937 rng(6);
