@@ -150,8 +150,23 @@ void SeparatorScanner::TakeLines(const char* data, std::size_t i, std::uint64_t 
   }
   // A line ended by a LF alone adds one byte more to the quote's text than it holds: the lines
   // before each separator are added before it, the rest now, before CatchUp adds their bytes.
-  const std::uint64_t missing = kLineEndLength - end_bytes;
   std::uint64_t lines = line_lfs & ~separators;
+  if (separators != 0) lines = TakeSeparators(offset, lines, separators, empty, end_bytes);
+  if (end_bytes != kLineEnd.size()) {
+    AddToQuoteLength((kLineEndLength - end_bytes) *
+                     static_cast<std::uint64_t>(__builtin_popcountll(lines)));
+  }
+  // Past the last LF (63 - clz is the highest bit set).
+  line_start_ = offset + static_cast<std::uint64_t>(63 - __builtin_clzll(line_lfs)) + 1;
+}
+
+// The separators of TakeLines (their LF bits; `empty` marks the empty ones) in the 64 bytes at
+// file offset `offset`, with the quote's length for the other `lines` before each. Returns the
+// lines after the last.
+std::uint64_t SeparatorScanner::TakeSeparators(std::uint64_t offset, std::uint64_t lines,
+                                               std::uint64_t separators, std::uint64_t empty,
+                                               std::uint64_t end_bytes) {
+  const std::uint64_t missing = kLineEndLength - end_bytes;
   for (; separators != 0; separators &= separators - 1) {  // lowest bit first
     const int p = __builtin_ctzll(separators);
     const std::uint64_t after = offset + static_cast<std::uint64_t>(p) + 1;  // past its LF
@@ -168,11 +183,7 @@ void SeparatorScanner::TakeLines(const char* data, std::size_t i, std::uint64_t 
     line_start_ = counted_to_ = after;
     if (checkpoint_pending_) FlushCheckpoint();
   }
-  if (missing != 0) {
-    AddToQuoteLength(missing * static_cast<std::uint64_t>(__builtin_popcountll(lines)));
-  }
-  // Past the last LF (63 - clz is the highest bit set).
-  line_start_ = offset + static_cast<std::uint64_t>(63 - __builtin_clzll(line_lfs)) + 1;
+  return lines;
 }
 
 // A superblock of a plain run whose only fault is a line short enough to be a separator: its
@@ -183,10 +194,9 @@ void SeparatorScanner::TakeShortLines(const char* data, std::size_t i, std::uint
                                       std::uint64_t lone_lfs) {
   if (lone_lfs != 0) AddToQuoteLength(lone_lfs);
   // The LFs among the three bytes behind, as the top bits of the block before.
-  std::uint64_t behind = 0;
-  for (std::size_t back = 1; back <= 3; ++back) {
-    behind |= std::uint64_t{data[i - back] == kLf} << (64 - back);
-  }
+  const std::uint64_t behind = std::uint64_t{data[i - 1] == kLf} << 63 |
+                               std::uint64_t{data[i - 2] == kLf} << 62 |
+                               std::uint64_t{data[i - 3] == kLf} << 61;
   TakeLines(data, i, lower_lfs, lower_lfs, behind, end_bytes);
   TakeLines(data, i + separator_scan_detail::kBlock, upper_lfs, upper_lfs, lower_lfs, end_bytes);
 }
@@ -206,7 +216,8 @@ void SeparatorScanner::AddToQuoteLength(std::uint64_t bytes) {
 void SeparatorScanner::CountSeparator() {
   if (map_.separators == std::numeric_limits<std::int32_t>::max()) RaiseTooManySeparators();
   ++map_.separators;
-  if (map_.separators % map_.stride == 0) checkpoint_pending_ = true;
+  // The stride is a power of two (it starts at 1 and doubles): a mask instead of a division.
+  if ((map_.separators & (map_.stride - 1)) == 0) checkpoint_pending_ = true;
   quote_length_ = kLineEndLength;  // the line end the passed-over separator leaves
 }
 

@@ -65,6 +65,8 @@ class SeparatorScanner {
                       std::uint64_t upper_lfs, std::uint64_t end_bytes, std::uint64_t lone_lfs);
   void TakeLines(const char* data, std::size_t i, std::uint64_t line_lfs, std::uint64_t lf,
                  std::uint64_t lf_before, std::uint64_t end_bytes);
+  std::uint64_t TakeSeparators(std::uint64_t offset, std::uint64_t lines, std::uint64_t separators,
+                               std::uint64_t empty, std::uint64_t end_bytes);
   void EndLine(std::uint64_t end, const char* data);
   char LineByteInBlock(std::uint64_t end, const char* data) const;
   char OnlyByteOfLine(std::uint64_t end, const char* data) const;
