@@ -187,18 +187,14 @@ std::uint64_t SeparatorScanner::TakeSeparators(std::uint64_t offset, std::uint64
 }
 
 // A superblock of a plain run whose only fault is a line short enough to be a separator: its
-// lines from its LF masks, the lower block's and the upper's (`end_bytes` as for TakeLines),
-// the run's `lone_lfs` before them added first. Leaves line_start_ exact.
-void SeparatorScanner::TakeShortLines(const char* data, std::size_t i, std::uint64_t lower_lfs,
-                                      std::uint64_t upper_lfs, std::uint64_t end_bytes,
+// lines from its LF masks and those of the 64 bytes before (`end_bytes` as for TakeLines), the
+// run's `lone_lfs` before them added first. Leaves line_start_ exact.
+void SeparatorScanner::TakeShortLines(const char* data, std::size_t i, const SuperblockLfs& lfs,
+                                      std::uint64_t lfs_before, std::uint64_t end_bytes,
                                       std::uint64_t lone_lfs) {
   if (lone_lfs != 0) AddToQuoteLength(lone_lfs);
-  // The LFs among the three bytes behind, as the top bits of the block before.
-  const std::uint64_t behind = std::uint64_t{data[i - 1] == kLf} << 63 |
-                               std::uint64_t{data[i - 2] == kLf} << 62 |
-                               std::uint64_t{data[i - 3] == kLf} << 61;
-  TakeLines(data, i, lower_lfs, lower_lfs, behind, end_bytes);
-  TakeLines(data, i + separator_scan_detail::kBlock, upper_lfs, upper_lfs, lower_lfs, end_bytes);
+  TakeLines(data, i, lfs[0], lfs[0], lfs_before, end_bytes);
+  TakeLines(data, i + separator_scan_detail::kBlock, lfs[1], lfs[1], lfs[0], end_bytes);
 }
 
 void SeparatorScanner::CatchUp() {

@@ -61,8 +61,8 @@ class SeparatorScanner {
   bool OnLowByte(const char* data, std::size_t i);
   void ScanCleanBlock(const char* data, std::size_t i, std::uint64_t ends, std::uint64_t lf,
                       std::uint64_t end_bytes);
-  void TakeShortLines(const char* data, std::size_t i, std::uint64_t lower_lfs,
-                      std::uint64_t upper_lfs, std::uint64_t end_bytes, std::uint64_t lone_lfs);
+  void TakeShortLines(const char* data, std::size_t i, const std::uint64_t (&lfs)[2],
+                      std::uint64_t lfs_before, std::uint64_t end_bytes, std::uint64_t lone_lfs);
   void TakeLines(const char* data, std::size_t i, std::uint64_t line_lfs, std::uint64_t lf,
                  std::uint64_t lf_before, std::uint64_t end_bytes);
   std::uint64_t TakeSeparators(std::uint64_t offset, std::uint64_t lines, std::uint64_t separators,

@@ -12,7 +12,6 @@ namespace {
 // Byte-wise operations on 32-byte vectors, for the superblock tests.
 struct Avx2Lanes {
   using Vector = __m256i;
-  using Sums = __m256i;  // four 64-bit sums
   static constexpr std::size_t kWidth = 32;
   static Vector Load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -21,9 +20,7 @@ struct Avx2Lanes {
   static Vector Equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
   static Vector Or(Vector a, Vector b) { return _mm256_or_si256(a, b); }
   static Vector Xor(Vector a, Vector b) { return _mm256_xor_si256(a, b); }
-  static Vector And(Vector a, Vector b) { return _mm256_and_si256(a, b); }
   static Vector Min(Vector a, Vector b) { return _mm256_min_epu8(a, b); }
-  static Vector Sub(Vector a, Vector b) { return _mm256_sub_epi8(a, b); }
   static bool None(Vector v) { return _mm256_testz_si256(v, v) != 0; }
   static std::uint32_t Bits(Vector v) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
@@ -44,17 +41,6 @@ struct Avx2Lanes {
                   "two of the bytes share their low four bits");
     const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTable.data()));
     return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(_mm256_broadcastsi128_si256(half), v), v);
-  }
-  static Sums NoSums() { return _mm256_setzero_si256(); }
-  // The sum of absolute differences from zero adds each quarter's eight bytes into 64 bits.
-  static Sums AddBytes(Sums sums, Vector v) {
-    return _mm256_add_epi64(sums, _mm256_sad_epu8(v, _mm256_setzero_si256()));
-  }
-  static std::uint64_t Total(Sums sums) {
-    const __m128i two =
-        _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-    return static_cast<std::uint64_t>(_mm_cvtsi128_si64(two)) +
-           static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(two, two)));
   }
 };
 

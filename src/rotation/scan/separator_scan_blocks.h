@@ -38,7 +38,8 @@ struct SeparatorScanner::PlainRun {
   // one past the start of the last superblock with a LF, and the line begins after that LF.
   std::size_t line_base = 0;
   std::size_t exact_base = 0;
-  std::uint64_t lone_lfs = 0;  // the lines taken that end with a LF alone, not yet added
+  std::uint64_t lone_lfs = 0;    // the lines taken that end with a LF alone, not yet added
+  std::uint64_t lfs_before = 0;  // the LF bits of the 64 bytes before the next superblock
 };
 
 template <typename Masks>
@@ -70,11 +71,13 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
 // line-end style (CR LF or LF; a run may change style between superblocks). Where no line that
 // ends in it is short enough to be a separator (the bytes tell, those behind it included), the
 // superblock costs the test alone; one with short lines is taken from its LF masks
-// (TakeShortLines), and the run goes on. A run starts only where no line work waits (no NUL in
-// the line, no checkpoint pending, no CR line end that a LF could complete) and the bytes
-// before it can be read. Every line must stay within the limit wherever it ends: `line_bound`
-// bounds the bytes of the line reaching into the next superblock. Where the run stops, the line
-// start is found after its last LF. Returns where the run stopped (i itself when none began).
+// (TakeShortLines), and the run goes on. The LF masks of the 64 bytes before a superblock go
+// with it (from the bytes themselves where the run starts). A run starts only where no line work
+// waits (no NUL in the line, no checkpoint pending, no CR line end that a LF could complete) and
+// the bytes before it can be read. Every line must stay within the limit wherever it ends:
+// `line_bound` bounds the bytes of the line reaching into the next superblock. Where the run stops,
+// the line start is found after its last LF. Returns where the run stopped (i itself when none
+// began).
 template <typename Masks>
 std::size_t SeparatorScanner::TakePlainRun(const char* data, std::size_t size, std::size_t i) {
   using separator_scan_detail::kBlock;
@@ -91,6 +94,10 @@ std::size_t SeparatorScanner::TakePlainRun(const char* data, std::size_t size, s
     if (data[i + at] == kLf) return i;
   }
   const std::size_t start = i;
+  // The LFs among the bytes behind that the short-line test looks at.
+  run.lfs_before = std::uint64_t{data[i - 1] == kLf} << 63 |
+                   std::uint64_t{data[i - 2] == kLf} << 62 |
+                   std::uint64_t{data[i - 3] == kLf} << 61;
   bool lf_style = lf_style_;
   for (int attempt = 0;; ++attempt, lf_style = !lf_style) {
     const std::size_t from = i;
@@ -118,17 +125,37 @@ std::size_t SeparatorScanner::TakePlainRun(const char* data, std::size_t size, s
 }
 
 namespace separator_scan_detail {
-// The superblocks from i on that the run test of `kLfStyle` takes whole, while the piece and
-// the text limit allow, with the run's `line_base` (see PlainRun) and lone LFs kept. Nothing is
-// called in between, so that the loop keeps its constants and counters in registers. Returns
-// what the test found in the superblock at i where it stopped (kPlain: the piece or the limit
-// stopped it).
+// What the run finds in the superblock where its loop stops.
+enum class RunTest {
+  kPlain,       // none: the piece or the text limit stopped it
+  kShortLines,  // plain text of the style, but for lines short enough to be separators
+  kOther,       // no plain text of the style
+};
+
+// The LFs of `lfs` that end a line short enough to be a separator: those with another LF at
+// most kReach + 1 bytes before them, where `kReach` is a line end's bytes up to its LF (1 for
+// LF, 2 for CR LF). `before` holds the LF bits of the 64 bytes before (its top bits count).
+// `Lanes` only keeps the copies of the AVX2 build apart from the others.
+template <typename Lanes, int kReach>
+inline std::uint64_t ShortLineEnds(std::uint64_t lfs, std::uint64_t before) {
+  static_assert(kLongestSeparator == 1 && (kReach == 1 || kReach == 2));
+  return lfs & ((lfs << kReach) | (lfs << (kReach + 1)) | (before >> (64 - kReach)) |
+                (before >> (63 - kReach)));
+}
+
+// The superblocks from i on that are plain text of `kLfStyle` with no line short enough to be
+// a separator, while the piece and the text limit allow, with the run's `line_base`,
+// `lfs_before` and `lone_lfs` (see PlainRun) kept. Nothing is called in between, so that the loop
+// keeps its constants and counters in registers. Returns what stopped it; at a superblock with
+// short lines, `lfs` holds its LF masks.
 template <typename Lanes, bool kLfStyle>
 inline RunTest TakeTestedSuperblocks(const char* data, std::size_t size, std::size_t& i,
-                                     std::size_t& line_base, std::uint64_t& lone_lfs,
-                                     SuperblockLfs& lfs) {
-  typename Lanes::Sums lone = Lanes::NoSums();
+                                     std::size_t& line_base, std::uint64_t& lfs_before,
+                                     std::uint64_t& lone_lfs, SuperblockLfs& lfs) {
+  constexpr int kReach = kLfStyle ? 1 : 2;
   std::size_t base = line_base;
+  std::uint64_t before = lfs_before;
+  std::uint64_t lone = 0;
   std::size_t at = i;
   RunTest found = RunTest::kPlain;
   while (found == RunTest::kPlain && at + kSuperblock <= size &&
@@ -138,22 +165,28 @@ inline RunTest TakeTestedSuperblocks(const char* data, std::size_t size, std::si
     const std::size_t stop =
         std::min(size - kSuperblock, at + (kMaxTextLength - kSuperblock - (at - base)));
     for (; at <= stop; at += kSuperblock) {
-      bool any_lf = false;
-      if constexpr (kLfStyle) {
-        typename Lanes::Vector lf_counts;
-        found = LfRunTest<Lanes>(data + at, any_lf, lf_counts, lfs);
-        if (found != RunTest::kPlain) break;
-        lone = Lanes::AddBytes(lone, lf_counts);
-      } else {
-        found = CrLfRunTest<Lanes>(data + at, any_lf, lfs);
-        if (found != RunTest::kPlain) break;
+      if (!(kLfStyle ? IsLfSuperblockOf<Lanes>(data + at, lfs)
+                     : IsCrLfSuperblockOf<Lanes>(data + at, lfs))) {
+        found = RunTest::kOther;
+        break;
       }
-      base = any_lf ? at + 1 : base;
+      if ((ShortLineEnds<Lanes, kReach>(lfs[0], before) |
+           ShortLineEnds<Lanes, kReach>(lfs[1], lfs[0])) != 0) {
+        found = RunTest::kShortLines;
+        break;
+      }
+      before = lfs[1];
+      base = (lfs[0] | lfs[1]) != 0 ? at + 1 : base;
+      if constexpr (kLfStyle) {
+        lone +=
+            static_cast<std::uint64_t>(__builtin_popcountll(lfs[0]) + __builtin_popcountll(lfs[1]));
+      }
     }
   }
   i = at;
   line_base = base;
-  if constexpr (kLfStyle) lone_lfs += Lanes::Total(lone);
+  lfs_before = before;
+  lone_lfs += lone;
   return found;
 }
 }  // namespace separator_scan_detail
@@ -165,10 +198,11 @@ bool SeparatorScanner::TakeRunOf(const char* data, std::size_t size, std::size_t
                                  PlainRun& run) {
   // A CR LF superblock may end with the CR of a CR LF: its LF is no lone LF.
   if (kLfStyle && data[i - 1] == kCr) return false;
+  using separator_scan_detail::RunTest;
   for (;;) {
     SuperblockLfs lfs;
     switch (separator_scan_detail::TakeTestedSuperblocks<typename Masks::Lanes, kLfStyle>(
-        data, size, i, run.line_base, run.lone_lfs, lfs)) {
+        data, size, i, run.line_base, run.lfs_before, run.lone_lfs, lfs)) {
       case RunTest::kPlain:
         return false;
       case RunTest::kOther:
@@ -176,9 +210,10 @@ bool SeparatorScanner::TakeRunOf(const char* data, std::size_t size, std::size_t
       case RunTest::kShortLines:
         break;
     }
-    TakeShortLines(data, i, lfs[0], lfs[1], kLfStyle ? 1 : kLineEnd.size(), run.lone_lfs);
+    TakeShortLines(data, i, lfs, run.lfs_before, kLfStyle ? 1 : kLineEnd.size(), run.lone_lfs);
     run.lone_lfs = 0;
     run.line_base = run.exact_base = line_start_ - block_offset_;
+    run.lfs_before = lfs[1];
     i += kSuperblock;
   }
 }
