@@ -26,6 +26,14 @@ constexpr std::uint64_t kNone = UINT64_MAX;
 // A line of one byte other than NUL is a separator when that byte is the mark.
 static_assert(kLongestSeparator == 1);
 
+// The bits set in a mask of line ends, a few in 64 bytes: this file is built for any x86-64,
+// where the compiler's popcount is a library call.
+std::uint64_t LinesIn(std::uint64_t ends) {
+  std::uint64_t n = 0;
+  for (; ends != 0; ends &= ends - 1) ++n;  // clears the lowest bit set
+  return n;
+}
+
 // MapQuoteFile puts the line's number in front once it knows it.
 [[noreturn]] void RaiseLineTooLong(std::uint64_t length) {
   Raise(ErrorNumber::kIllegalFunctionCall, "is " + std::to_string(length) +
@@ -153,8 +161,7 @@ void SeparatorScanner::TakeLines(const char* data, std::size_t i, std::uint64_t 
   std::uint64_t lines = line_lfs & ~separators;
   if (separators != 0) lines = TakeSeparators(offset, lines, separators, empty, end_bytes);
   if (end_bytes != kLineEnd.size()) {
-    AddToQuoteLength((kLineEndLength - end_bytes) *
-                     static_cast<std::uint64_t>(__builtin_popcountll(lines)));
+    AddToQuoteLength((kLineEndLength - end_bytes) * LinesIn(lines));
   }
   // Past the last LF (63 - clz is the highest bit set).
   line_start_ = offset + static_cast<std::uint64_t>(63 - __builtin_clzll(line_lfs)) + 1;
@@ -173,7 +180,7 @@ std::uint64_t SeparatorScanner::TakeSeparators(std::uint64_t offset, std::uint64
     const std::uint64_t end = after - end_bytes;
     if (missing != 0) {
       const std::uint64_t before = lines & ((std::uint64_t{1} << p) - 1);
-      AddToQuoteLength(missing * static_cast<std::uint64_t>(__builtin_popcountll(before)));
+      AddToQuoteLength(missing * LinesIn(before));
       lines &= ~before;
     }
     // The separator begins right after the LF before its end: at its end when it is empty.

@@ -134,13 +134,20 @@ enum class RunTest {
 
 // The LFs of `lfs` that end a line short enough to be a separator: those with another LF at
 // most kReach + 1 bytes before them, where `kReach` is a line end's bytes up to its LF (1 for
-// LF, 2 for CR LF). `before` holds the LF bits of the 64 bytes before (its top bits count).
-// `Lanes` only keeps the copies of the AVX2 build apart from the others.
+// LF, 2 for CR LF). `before` holds the LF bits of the 64 bytes before (its top bits count), and
+// `spread` the same with the bit above each LF also set (Spread). `Lanes` only keeps the copies
+// of the AVX2 build apart from the others.
+template <typename Lanes>
+inline std::uint64_t Spread(std::uint64_t lfs) {
+  return lfs | (lfs << 1);
+}
 template <typename Lanes, int kReach>
-inline std::uint64_t ShortLineEnds(std::uint64_t lfs, std::uint64_t before) {
+inline std::uint64_t ShortLineEnds(std::uint64_t lfs, std::uint64_t before, std::uint64_t spread) {
   static_assert(kLongestSeparator == 1 && (kReach == 1 || kReach == 2));
-  return lfs & ((lfs << kReach) | (lfs << (kReach + 1)) | (before >> (64 - kReach)) |
-                (before >> (63 - kReach)));
+  // The bytes kReach and kReach + 1 past a LF; those of the top LFs before come in at the
+  // bottom (the top one's spread bit is shifted out, hence `before` itself).
+  return lfs &
+         ((Spread<Lanes>(lfs) << kReach) | (spread >> (64 - kReach)) | (before >> (63 - kReach)));
 }
 
 // The superblocks from i on that are plain text of `kLfStyle` with no line short enough to be
@@ -170,8 +177,8 @@ inline RunTest TakeTestedSuperblocks(const char* data, std::size_t size, std::si
         found = RunTest::kOther;
         break;
       }
-      if ((ShortLineEnds<Lanes, kReach>(lfs[0], before) |
-           ShortLineEnds<Lanes, kReach>(lfs[1], lfs[0])) != 0) {
+      if ((ShortLineEnds<Lanes, kReach>(lfs[0], before, Spread<Lanes>(before)) |
+           ShortLineEnds<Lanes, kReach>(lfs[1], lfs[0], Spread<Lanes>(lfs[0]))) != 0) {
         found = RunTest::kShortLines;
         break;
       }
