@@ -69,15 +69,14 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
 
 // Runs of ordinary text go a superblock at a time: each superblock is plain text of one
 // line-end style (CR LF or LF; a run may change style between superblocks). Where no line that
-// ends in it is short enough to be a separator (the bytes tell, those behind it included), the
-// superblock costs the test alone; one with short lines is taken from its LF masks
-// (TakeShortLines), and the run goes on. The LF masks of the 64 bytes before a superblock go
-// with it (from the bytes themselves where the run starts). A run starts only where no line work
-// waits (no NUL in the line, no checkpoint pending, no CR line end that a LF could complete) and
-// the bytes before it can be read. Every line must stay within the limit wherever it ends:
-// `line_bound` bounds the bytes of the line reaching into the next superblock. Where the run stops,
-// the line start is found after its last LF. Returns where the run stopped (i itself when none
-// began).
+// ends in it is short enough to be a separator, which its LF masks and those of the 64 bytes
+// before tell (from the bytes themselves where the run starts), the superblock costs the test
+// alone; one with short lines is taken from its masks (TakeShortLines), and the run goes on. A
+// run starts only where no line work waits (no NUL in the line, no checkpoint pending, no CR
+// line end that a LF could complete) and the bytes before it can be read. Every line must stay
+// within the limit wherever it ends: PlainRun::line_base bounds the line reaching into the next
+// superblock. Where the run stops, the line start is found after its last LF. Returns where the
+// run stopped (i itself when none began).
 template <typename Masks>
 std::size_t SeparatorScanner::TakePlainRun(const char* data, std::size_t size, std::size_t i) {
   using separator_scan_detail::kBlock;
