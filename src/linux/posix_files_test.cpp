@@ -99,23 +99,41 @@ TEST_F(PosixFilesTest, BareNamesFindTheirEntryInAnyLetterCase) {
   EXPECT_EQ(Entries(), (std::set<std::string>{"TODAY.ASC", "today.ans", "Today.ans", "link.ans"}));
 }
 
-// A directory too long for one read of its entries is read to its end.
+// A directory too long for one read of its entries is read to its end. Where an entry comes in
+// the listing depends on the file system (hash order, or the order of creation either way
+// round), so entries made first, last and all along the way are looked for.
 TEST_F(PosixFilesTest, TheLetterCaseIsFoundInALongDirectory) {
+  const auto upper = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
   fs::create_directory("board");
+  Write("board/quote.asc", "old");
   const std::string padding(200, 'x');
   for (int i = 0; i < 400; ++i) Write("board/" + padding + std::to_string(i), "");
   Write("board/zz.asc", "last");
   Write("board/" + padding + "last", "");
   EXPECT_EQ(ResolveName("BOARD\\ZZ.ASC"), "board/zz.asc");
-  std::string name = "BOARD/" + padding + "LAST";
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(ResolveName(name), "board/" + padding + "last");
+  EXPECT_EQ(ResolveName(upper("BOARD/" + padding + "LAST")), "board/" + padding + "last");
+  for (int i = 0; i < 400; i += 25) {
+    const std::string name = padding + std::to_string(i);
+    EXPECT_EQ(ResolveName(upper("board/" + name)), "board/" + name);
+  }
   fs::current_path("board");
+  const auto write = [&](const std::string& name, const char* line) {
+    TextWriter writer(files_.OpenForWriting(name, Durability::kAtomic));
+    writer.WriteLine(line);
+    writer.Close();
+  };
   Write("quote.asc", "old");
-  TextWriter writer(files_.OpenForWriting("QUOTE.ASC", Durability::kAtomic));
-  writer.WriteLine("new");
-  writer.Close();
+  write("QUOTE.ASC", "new");
   EXPECT_EQ(Read("quote.asc"), "new\r\n");
+  for (int i = 0; i < 400; i += 50) {
+    const std::string name = padding + std::to_string(i);
+    write(upper(name), "found");
+    EXPECT_EQ(Read(name), "found\r\n") << i;
+  }
+  EXPECT_EQ(Entries().size(), 403u);  // nothing made in the capital letters
   fs::current_path(dir_);
 }
 
