@@ -68,8 +68,6 @@ struct Avx2Masks {
 
 }  // namespace
 
-bool SeparatorScanner::Avx2Available() { return __builtin_cpu_supports("avx2"); }
-
 bool SeparatorScanner::FeedBlocksAvx2(const char* data, std::size_t size, std::size_t& done) {
   return FeedBlocks<Avx2Masks>(data, size, done);
 }
