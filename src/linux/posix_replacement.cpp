@@ -202,8 +202,11 @@ std::uint64_t Mixed(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-// Names as unpredictable as a fresh draw each, from one draw a process: the seed is random, and
-// the n-th name is the mix of seed plus n times the golden ratio's 64-bit constant (SplitMix64).
+// Names from one draw a process: the seed is random, and the n-th name is the mix of seed plus n
+// times the golden ratio's 64-bit constant (SplitMix64). The first name cannot be guessed, but the
+// mix can be undone: whoever sees one name in the directory can tell the process's next ones.
+// That gives no one more than leave to write in the directory gives already (a name taken in
+// advance can only fail the run, as an entry planted at the display name can), and O_EXCL decides.
 std::string TemporaryName() {
   static std::atomic<std::uint64_t> names_made{0};
   const std::uint64_t bits = Mixed(ProcessSeed() + ++names_made * 0x9e3779b97f4a7c15u);
