@@ -112,35 +112,15 @@ bool SeparatorScanner::OnLowByte(const char* data, std::size_t i) {
   }
 }
 
-// A clean block with a line that needs a closer look: the first line may be short, too long
-// or hold NULs from an earlier block; every later line lies inside the block and ends with the
-// block's one line-end style (CR LF, or LF alone: `end_bytes` 2 or 1), and the separators among
-// them show in the masks. `ends` are the CRs or the LFs that end the lines.
-void SeparatorScanner::ScanCleanBlock(const char* data, std::size_t i, std::uint64_t ends,
-                                      std::uint64_t lf, std::uint64_t end_bytes) {
-  const std::uint64_t offset = block_offset_ + i;
-  const int first = __builtin_ctzll(ends);
-  if (checkpoint_pending_) FlushCheckpoint();
-  const std::uint64_t first_end = offset + static_cast<std::uint64_t>(first);
-  EndLine(first_end, data);
-  line_start_ = counted_to_ = first_end + end_bytes;  // past its LF
-  line_end_tail_ = kNone;
-  if (checkpoint_pending_) FlushCheckpoint();
-
-  // The line ends after the first (clear the bits up to and including the first), by their LFs.
-  const std::uint64_t later = ends & ~((std::uint64_t{2} << first) - 1);
-  TakeLines(data, i, end_bytes == kLineEnd.size() ? later << 1 : later, lf, 0, end_bytes);
-}
-
 // The lines that end at the LFs `line_lfs` of the 64 bytes at data + i, with line ends of one
 // style (CR LF pairs when `end_bytes` is 2, LFs alone when 1), all the text between counted_to_
 // and them plain: the short lines among them found from the masks (`lf` the LFs of the bytes,
 // `lf_before` those of the 64 bytes before, of which the top three are looked at), and the
 // separators counted, their checkpoints stored and the quote's length kept as EndLine would.
 // Leaves line_start_ past the last of them.
-void SeparatorScanner::TakeLines(const char* data, std::size_t i, std::uint64_t line_lfs,
-                                 std::uint64_t lf, std::uint64_t lf_before,
-                                 std::uint64_t end_bytes) {
+inline void SeparatorScanner::TakeLines(const char* data, std::size_t i, std::uint64_t line_lfs,
+                                        std::uint64_t lf, std::uint64_t lf_before,
+                                        std::uint64_t end_bytes) {
   if (line_lfs == 0) return;
   const std::uint64_t offset = block_offset_ + i;
   const auto reach = static_cast<int>(end_bytes);  // from a line end's LF back to its start
@@ -165,6 +145,26 @@ void SeparatorScanner::TakeLines(const char* data, std::size_t i, std::uint64_t 
   }
   // Past the last LF (63 - clz is the highest bit set).
   line_start_ = offset + static_cast<std::uint64_t>(63 - __builtin_clzll(line_lfs)) + 1;
+}
+
+// A clean block with a line that needs a closer look: the first line may be short, too long
+// or hold NULs from an earlier block; every later line lies inside the block and ends with the
+// block's one line-end style (CR LF, or LF alone: `end_bytes` 2 or 1), and the separators among
+// them show in the masks. `ends` are the CRs or the LFs that end the lines.
+void SeparatorScanner::ScanCleanBlock(const char* data, std::size_t i, std::uint64_t ends,
+                                      std::uint64_t lf, std::uint64_t end_bytes) {
+  const std::uint64_t offset = block_offset_ + i;
+  const int first = __builtin_ctzll(ends);
+  if (checkpoint_pending_) FlushCheckpoint();
+  const std::uint64_t first_end = offset + static_cast<std::uint64_t>(first);
+  EndLine(first_end, data);
+  line_start_ = counted_to_ = first_end + end_bytes;  // past its LF
+  line_end_tail_ = kNone;
+  if (checkpoint_pending_) FlushCheckpoint();
+
+  // The line ends after the first (clear the bits up to and including the first), by their LFs.
+  const std::uint64_t later = ends & ~((std::uint64_t{2} << first) - 1);
+  TakeLines(data, i, end_bytes == kLineEnd.size() ? later << 1 : later, lf, 0, end_bytes);
 }
 
 // The separators of TakeLines (their LF bits; `empty` marks the empty ones) in the 64 bytes at
