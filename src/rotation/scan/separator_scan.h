@@ -48,8 +48,6 @@ class SeparatorScanner {
   struct PlainRun;
   template <typename Masks>
   std::size_t TakePlainRun(const char* data, std::size_t size, std::size_t i);
-  template <typename Masks>
-  std::size_t TakeRunFrom(const char* data, std::size_t size, std::size_t i);
   template <typename Masks, bool kLfStyle>
   bool TakeRunOf(const char* data, std::size_t size, std::size_t& i, PlainRun& run);
   template <typename Masks>

@@ -79,19 +79,10 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
 // run stopped (i itself when none began).
 template <typename Masks>
 std::size_t SeparatorScanner::TakePlainRun(const char* data, std::size_t size, std::size_t i) {
-  if (checkpoint_pending_ || line_nuls_ != 0 || line_end_tail_ == block_offset_ + i || i == 0) {
-    return i;
-  }
-  return TakeRunFrom<Masks>(data, size, i);
-}
-
-// TakePlainRun where a run may start: out of the block loop, which keeps its registers.
-template <typename Masks>
-[[gnu::noinline]] std::size_t SeparatorScanner::TakeRunFrom(const char* data, std::size_t size,
-                                                            std::size_t i) {
   using separator_scan_detail::kBlock;
   using separator_scan_detail::kShortLineReach;
   const std::uint64_t next = block_offset_ + i;
+  if (checkpoint_pending_ || line_nuls_ != 0 || line_end_tail_ == next || i == 0) return i;
   PlainRun run;
   run.line_base = run.exact_base = line_start_ - block_offset_;
   const std::uint64_t line_bytes = next - line_start_;
