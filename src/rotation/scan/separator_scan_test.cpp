@@ -12,56 +12,15 @@
 #include "core/failure.h"
 #include "rotation/quote_extraction.h"
 #include "testing/fake_files.h"
+#include "testing/plain_line_rules.h"
 #include "text/text_file.h"
 
 namespace zelkam {
 namespace {
 
-// The line rules, one byte at a time, as plainly as they can be written. nullopt when a line
-// is longer than the text limit.
-std::optional<std::vector<std::string>> PlainLines(const std::string& bytes) {
-  std::string data = bytes.substr(0, bytes.find('\x1a'));  // 26 ends the data
-  std::vector<std::string> lines;
-  std::size_t i = 0;
-  const auto at_end = [&] {
-    while (i < data.size() && data[i] == '\0') ++i;  // NULs never count
-    return i == data.size();
-  };
-  while (!at_end()) {
-    std::string line;
-    for (;;) {
-      if (at_end()) break;
-      const char c = data[i++];
-      if (c == '\n') break;
-      if (c == '\r') {
-        if (!at_end() && data[i] == '\n') ++i;
-        break;
-      }
-      line += c;
-    }
-    if (line.size() > kMaxTextLength) return std::nullopt;
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-bool PlainSeparator(const std::string& line) { return line.empty() || line == "!"; }
-
-// The extraction exactly as described: nullopt when a text would grow past the limit.
-std::optional<std::string> PlainQuote(const std::vector<std::string>& lines, std::int64_t index) {
-  std::string text;
-  std::int64_t k = 0;
-  for (std::string line : lines) {
-    if (PlainSeparator(line)) {
-      if (++k == index) break;
-      text.clear();
-      line.clear();
-    }
-    if (text.size() + 2 + line.size() > kMaxTextLength) return std::nullopt;
-    text += "\r\n" + line;
-  }
-  return text;
-}
+using testing::PlainLines;
+using testing::PlainQuote;
+using testing::PlainSeparator;
 
 // Random bytes: `dense` mixes line controls, "!" and text evenly; otherwise mostly text.
 std::string RandomBytes(std::mt19937& rng, std::size_t size, bool dense) {
@@ -199,6 +158,12 @@ void CheckAgainstPlain(const std::string& bytes, std::mt19937& rng) {
   }
   // A byte at a time, no block is ever whole: every byte goes the plainest way.
   const auto bytewise = Scan(bytes, {1}, SeparatorScanner::Kernel::kBaseline);
+  const auto plain = testing::CountPlainly(bytes, SeparatorScanner::kMaxCheckpoints);
+  if (bytewise) {
+    ASSERT_EQ(bytewise->first_long_quote, plain.first_long_quote);
+    ASSERT_EQ(bytewise->checkpoints, plain.checkpoints);
+    ASSERT_EQ(bytewise->stride, plain.stride);
+  }
   for (const auto& sizes : splits) {
     for (const auto kernel :
          {SeparatorScanner::Kernel::kBaseline, SeparatorScanner::Kernel::kAvx2}) {
