@@ -104,6 +104,10 @@ void QuoteNearTheLimit(Writer& out, int delta, bool lf) {
   out.Line(goal - text - 2, 'z', lf);
 }
 
+// How often a separator goes in: mostly once, now and then thousands of times, past the number
+// of checkpoints kept.
+std::size_t Repeats(std::uint8_t arg) { return arg < 192 ? 1 : (arg - 191u) * 97; }
+
 std::string TextOf(Program& program) {
   Writer out;
   while (!program.Done() && out.text.size() < kLongestText) {
@@ -117,12 +121,14 @@ std::string TextOf(Program& program) {
       case 2:
         PlainRun(out, arg, program.Next(), op % 16);
         break;
-      case 3:
-        out.Put("!");
-        out.Put(end);
+      case 3:  // separators: many of them thin the checkpoints
+        for (std::size_t n = Repeats(arg); n > 0; --n) {
+          out.Put("!");
+          out.Put(end);
+        }
         break;
       case 4:
-        out.Put(end);
+        for (std::size_t n = Repeats(arg); n > 0; --n) out.Put(end);
         break;
       case 5:
         out.Put("\r");
