@@ -18,9 +18,11 @@ struct Avx2Lanes {
   }
   static Vector Broadcast(char c) { return _mm256_set1_epi8(c); }
   static Vector Equal(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
+  static Vector And(Vector a, Vector b) { return _mm256_and_si256(a, b); }
   static Vector Or(Vector a, Vector b) { return _mm256_or_si256(a, b); }
   static Vector Xor(Vector a, Vector b) { return _mm256_xor_si256(a, b); }
   static Vector Min(Vector a, Vector b) { return _mm256_min_epu8(a, b); }
+  static Vector Max(Vector a, Vector b) { return _mm256_max_epu8(a, b); }
   static bool None(Vector v) { return _mm256_testz_si256(v, v) != 0; }
   static std::uint32_t Bits(Vector v) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));

@@ -149,6 +149,22 @@ inline std::uint64_t ShortLineEnds(std::uint64_t lfs, std::uint64_t before, std:
          ((Spread<Lanes>(lfs) << kReach) | (spread >> (64 - kReach)) | (before >> (63 - kReach)));
 }
 
+// Whether a line short enough to be a separator ends in the superblock of LF masks `lfs`,
+// `before` the LF bits of the 64 bytes before (kReach as for ShortLineEnds).
+template <typename Lanes, int kReach>
+inline bool HasShortLines(const SuperblockLfs& lfs, std::uint64_t before) {
+  return (ShortLineEnds<Lanes, kReach>(lfs[0], before, Spread<Lanes>(before)) |
+          ShortLineEnds<Lanes, kReach>(lfs[1], lfs[0], Spread<Lanes>(lfs[0]))) != 0;
+}
+
+// What the superblock at p holds as LF text, its LF masks put in `lfs`: plain LF text with or
+// without lines short enough to be separators, or other text.
+template <typename Lanes>
+inline RunTest TestLfSuperblock(const char* p, std::uint64_t before, SuperblockLfs& lfs) {
+  if (!IsLfSuperblockOf<Lanes>(p, lfs)) return RunTest::kOther;
+  return HasShortLines<Lanes, 1>(lfs, before) ? RunTest::kShortLines : RunTest::kPlain;
+}
+
 // The superblocks from i on that are plain text of `kLfStyle` with no line short enough to be
 // a separator, while the piece and the text limit allow, with the run's `line_base`,
 // `lfs_before` and `lone_lfs` (see PlainRun) kept. Nothing is called in between, so that the loop
@@ -158,7 +174,6 @@ template <typename Lanes, bool kLfStyle>
 inline RunTest TakeTestedSuperblocks(const char* data, std::size_t size, std::size_t& i,
                                      std::size_t& line_base, std::uint64_t& lfs_before,
                                      std::uint64_t& lone_lfs, SuperblockLfs& lfs) {
-  constexpr int kReach = kLfStyle ? 1 : 2;
   std::size_t base = line_base;
   std::uint64_t before = lfs_before;
   std::uint64_t lone = 0;
@@ -171,15 +186,22 @@ inline RunTest TakeTestedSuperblocks(const char* data, std::size_t size, std::si
     const std::size_t stop =
         std::min(size - kSuperblock, at + (kMaxTextLength - kSuperblock - (at - base)));
     for (; at <= stop; at += kSuperblock) {
-      if (!(kLfStyle ? IsLfSuperblockOf<Lanes>(data + at, lfs)
-                     : IsCrLfSuperblockOf<Lanes>(data + at, lfs))) {
-        found = RunTest::kOther;
-        break;
-      }
-      if ((ShortLineEnds<Lanes, kReach>(lfs[0], before, Spread<Lanes>(before)) |
-           ShortLineEnds<Lanes, kReach>(lfs[1], lfs[0], Spread<Lanes>(lfs[0]))) != 0) {
-        found = RunTest::kShortLines;
-        break;
+      // LF text is tested for short lines by vector compares too (its test leaves the vector
+      // units the room), and by the masks only where that test fails.
+      if constexpr (kLfStyle) {
+        if (!IsLfSuperblockWithoutShortLinesOf<Lanes>(data + at, lfs)) [[unlikely]] {
+          found = TestLfSuperblock<Lanes>(data + at, before, lfs);
+          if (found != RunTest::kPlain) break;
+        }
+      } else {
+        if (!IsCrLfSuperblockOf<Lanes>(data + at, lfs)) {
+          found = RunTest::kOther;
+          break;
+        }
+        if (HasShortLines<Lanes, 2>(lfs, before)) {
+          found = RunTest::kShortLines;
+          break;
+        }
       }
       before = lfs[1];
       base = (lfs[0] | lfs[1]) != 0 ? at + 1 : base;
@@ -204,6 +226,12 @@ bool SeparatorScanner::TakeRunOf(const char* data, std::size_t size, std::size_t
                                  PlainRun& run) {
   // A CR LF superblock may end with the CR of a CR LF: its LF is no lone LF.
   if (kLfStyle && data[i - 1] == kCr) return false;
+  // Where the style may just have changed (text with both styles mixed), the superblock is
+  // likely of the other style, which the LF test alone finds at less cost than the loop's.
+  if (kLfStyle && i + kSuperblock <= size && i - run.line_base <= kMaxTextLength - kSuperblock) {
+    SuperblockLfs first;
+    if (!IsLfSuperblockOf<typename Masks::Lanes>(data + i, first)) return true;
+  }
   using separator_scan_detail::RunTest;
   for (;;) {
     SuperblockLfs lfs;

@@ -276,8 +276,8 @@ TEST_P(SeparatorScanEnds, ShortLinesInsideLongRuns) {
   // Plain text of many superblocks with something put in at every offset of a superblock: a
   // separator, an empty or one-byte line, a lone CR, a CR NUL, a line end of the other style, a
   // CR LF split by the end of a superblock (after a long line: in a superblock of no other line
-  // end). The runs take the short lines inside and stop at the rest; every separator stores a
-  // checkpoint there.
+  // end), tabs (low bytes that are text) one and two bytes before a line end. The runs take the
+  // short lines inside and stop at the rest; every separator stores a checkpoint there.
   std::mt19937 rng(14);
   const std::string plain = PlainLinesText(rng, 1100, GetParam());
   const std::string end = GetParam() == Ends::kLf ? "\n" : "\r\n";
@@ -290,7 +290,9 @@ TEST_P(SeparatorScanEnds, ShortLinesInsideLongRuns) {
                                  "\n",
                                  "\r\n",
                                  "!\r\n!\n\n" + end,
-                                 std::string(300, 'w') + "\r\n"};
+                                 std::string(300, 'w') + "\r\n",
+                                 "\t\t" + end,
+                                 "\tx" + end};
   for (std::size_t at = 520; at < 520 + 130; ++at) {
     for (const std::string& insert : inserts) {
       CheckAgainstPlain(plain.substr(0, at) + insert + plain.substr(at), rng);
