@@ -3,7 +3,9 @@
 // and its byte-wise operations:
 //   Vector, kWidth (bytes), Load(p) (unaligned), Broadcast(c), Equal(a, b) (0xFF where equal),
 //   And, Or, Xor, Min and Max (unsigned), None(v) (no byte set, of bytes 0 or 0xFF), Bits(v) (the
-//   top bit of each byte), and Among<c...>(v) (0xFF where the byte is one of c...).
+//   top bit of each byte), Among<c...>(v) (0xFF where the byte is one of c...), and
+//   kLfShortLinesByCompares (whether the LF test of a run is IsLfSuperblockWithoutShortLinesOf:
+//   worth it where the vectors are wide, so that their units have room for more compares).
 // The tests look at the bytes alone; which lines are short enough to need a closer look the
 // caller finds from the LF masks they return. BaselineLanes are 16-byte vectors, or single bytes
 // without SSE2.
@@ -100,6 +102,7 @@ inline bool IsLfSuperblockWithoutShortLinesOf(const char* p, SuperblockLfs& lfs)
 struct SseLanes {
   using Vector = __m128i;
   static constexpr std::size_t kWidth = 16;
+  static constexpr bool kLfShortLinesByCompares = false;
   static Vector Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static Vector Broadcast(char c) { return _mm_set1_epi8(c); }
   static Vector Equal(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
@@ -121,6 +124,7 @@ using BaselineLanes = SseLanes;
 struct ByteLanes {
   using Vector = std::uint8_t;
   static constexpr std::size_t kWidth = 1;
+  static constexpr bool kLfShortLinesByCompares = false;
   static constexpr Vector kAll = 0xFF;
   static Vector Load(const char* p) { return static_cast<Vector>(*p); }
   static Vector Broadcast(char c) { return static_cast<Vector>(c); }

@@ -13,6 +13,7 @@ namespace {
 struct Avx2Lanes {
   using Vector = __m256i;
   static constexpr std::size_t kWidth = 32;
+  static constexpr bool kLfShortLinesByCompares = true;
   static Vector Load(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }

@@ -169,11 +169,16 @@ inline RunTest TestLfSuperblock(const char* p, std::uint64_t before, SuperblockL
 // a separator, while the piece and the text limit allow, with the run's `line_base`,
 // `lfs_before` and `lone_lfs` (see PlainRun) kept. Nothing is called in between, so that the loop
 // keeps its constants and counters in registers. Returns what stopped it; at a superblock with
-// short lines, `lfs` holds its LF masks.
+// short lines, `lfs` holds its LF masks. Always inlined: the compiler's estimate of its size
+// would otherwise leave the baseline build's LF copy as a function of its own, whose arguments
+// go through memory.
 template <typename Lanes, bool kLfStyle>
-inline RunTest TakeTestedSuperblocks(const char* data, std::size_t size, std::size_t& i,
-                                     std::size_t& line_base, std::uint64_t& lfs_before,
-                                     std::uint64_t& lone_lfs, SuperblockLfs& lfs) {
+[[gnu::always_inline]] inline RunTest TakeTestedSuperblocks(const char* data, std::size_t size,
+                                                            std::size_t& i, std::size_t& line_base,
+                                                            std::uint64_t& lfs_before,
+                                                            std::uint64_t& lone_lfs,
+                                                            SuperblockLfs& lfs) {
+  constexpr int kReach = kLfStyle ? 1 : 2;
   std::size_t base = line_base;
   std::uint64_t before = lfs_before;
   std::uint64_t lone = 0;
@@ -186,19 +191,20 @@ inline RunTest TakeTestedSuperblocks(const char* data, std::size_t size, std::si
     const std::size_t stop =
         std::min(size - kSuperblock, at + (kMaxTextLength - kSuperblock - (at - base)));
     for (; at <= stop; at += kSuperblock) {
-      // LF text is tested for short lines by vector compares too (its test leaves the vector
-      // units the room), and by the masks only where that test fails.
-      if constexpr (kLfStyle) {
+      // LF text may be tested for short lines by vector compares too (its test leaves wide
+      // vector units the room), and by the masks only where that test fails.
+      if constexpr (kLfStyle && Lanes::kLfShortLinesByCompares) {
         if (!IsLfSuperblockWithoutShortLinesOf<Lanes>(data + at, lfs)) [[unlikely]] {
           found = TestLfSuperblock<Lanes>(data + at, before, lfs);
           if (found != RunTest::kPlain) break;
         }
       } else {
-        if (!IsCrLfSuperblockOf<Lanes>(data + at, lfs)) {
+        if (!(kLfStyle ? IsLfSuperblockOf<Lanes>(data + at, lfs)
+                       : IsCrLfSuperblockOf<Lanes>(data + at, lfs))) {
           found = RunTest::kOther;
           break;
         }
-        if (HasShortLines<Lanes, 2>(lfs, before)) {
+        if (HasShortLines<Lanes, kReach>(lfs, before)) {
           found = RunTest::kShortLines;
           break;
         }
@@ -227,8 +233,10 @@ bool SeparatorScanner::TakeRunOf(const char* data, std::size_t size, std::size_t
   // A CR LF superblock may end with the CR of a CR LF: its LF is no lone LF.
   if (kLfStyle && data[i - 1] == kCr) return false;
   // Where the style may just have changed (text with both styles mixed), the superblock is
-  // likely of the other style, which the LF test alone finds at less cost than the loop's.
-  if (kLfStyle && i + kSuperblock <= size && i - run.line_base <= kMaxTextLength - kSuperblock) {
+  // likely of the other style, which the LF test alone finds at less cost than the loop's
+  // compares.
+  if (kLfStyle && Masks::Lanes::kLfShortLinesByCompares && i + kSuperblock <= size &&
+      i - run.line_base <= kMaxTextLength - kSuperblock) {
     SuperblockLfs first;
     if (!IsLfSuperblockOf<typename Masks::Lanes>(data + i, first)) return true;
   }
