@@ -149,6 +149,28 @@ inline std::uint64_t ShortLineEnds(std::uint64_t lfs, std::uint64_t before, std:
          ((Spread<Lanes>(lfs) << kReach) | (spread >> (64 - kReach)) | (before >> (63 - kReach)));
 }
 
+// The LFs of a superblock. Where the build has no popcount instruction, the compiler's
+// popcount is a library call, which would cost the run's loop its registers: the bits are then
+// summed in pairs, nibbles and bytes of each mask, the two masks' nibble sums added (at most 16
+// a byte), and the byte sums added up by a multiply into the top byte.
+template <typename Lanes>
+inline std::uint64_t LfsIn(const SuperblockLfs& lfs) {
+#if defined(__POPCNT__)
+  return static_cast<std::uint64_t>(__builtin_popcountll(lfs[0]) + __builtin_popcountll(lfs[1]));
+#else
+  constexpr std::uint64_t kPairs = 0x5555555555555555;
+  constexpr std::uint64_t kNibbles = 0x3333333333333333;
+  constexpr std::uint64_t kBytes = 0x0F0F0F0F0F0F0F0F;
+  constexpr std::uint64_t kByteOnes = 0x0101010101010101;
+  const auto nibbles = [](std::uint64_t bits) {
+    const std::uint64_t pairs = bits - ((bits >> 1) & kPairs);
+    return (pairs & kNibbles) + ((pairs >> 2) & kNibbles);
+  };
+  const std::uint64_t sum = nibbles(lfs[0]) + nibbles(lfs[1]);
+  return (((sum & kBytes) + ((sum >> 4) & kBytes)) * kByteOnes) >> 56;
+#endif
+}
+
 // Whether a line short enough to be a separator ends in the superblock of LF masks `lfs`,
 // `before` the LF bits of the 64 bytes before (kReach as for ShortLineEnds).
 template <typename Lanes, int kReach>
@@ -212,8 +234,7 @@ template <typename Lanes, bool kLfStyle>
       before = lfs[1];
       base = (lfs[0] | lfs[1]) != 0 ? at + 1 : base;
       if constexpr (kLfStyle) {
-        lone +=
-            static_cast<std::uint64_t>(__builtin_popcountll(lfs[0]) + __builtin_popcountll(lfs[1]));
+        lone += LfsIn<Lanes>(lfs);
       }
     }
   }
