@@ -53,6 +53,13 @@ inline bool IsCrLfSuperblockOf(const char* p, SuperblockLfs& lfs) {
   return Lanes::None(bad);
 }
 
+// True when no byte of `v` is a low byte (at most kHighestLineByte).
+template <typename Lanes>
+inline bool NoneLow(typename Lanes::Vector v) {
+  return Lanes::None(
+      Lanes::Equal(Lanes::Min(v, Lanes::Broadcast(static_cast<char>(kHighestLineByte))), v));
+}
+
 // True when the 128 bytes at p are plain LF text: no low byte but LF. Fills `lfs`.
 template <typename Lanes>
 inline bool IsLfSuperblockOf(const char* p, SuperblockLfs& lfs) {
@@ -67,8 +74,7 @@ inline bool IsLfSuperblockOf(const char* p, SuperblockLfs& lfs) {
     least = Lanes::Min(least, Lanes::Or(v, is_lf));
     lfs[at / 64] |= std::uint64_t{Lanes::Bits(is_lf)} << (at % 64);
   }
-  return Lanes::None(Lanes::Equal(
-      Lanes::Min(least, Lanes::Broadcast(static_cast<char>(kHighestLineByte))), least));
+  return NoneLow<Lanes>(least);
 }
 
 // True when the 128 bytes at p are plain LF text in which no LF has another LF one or two bytes
@@ -93,8 +99,7 @@ inline bool IsLfSuperblockWithoutShortLinesOf(const char* p, SuperblockLfs& lfs)
     least = Lanes::Min(least, Lanes::Max(v, near));
     lfs[at / 64] |= std::uint64_t{Lanes::Bits(is_lf)} << (at % 64);
   }
-  return Lanes::None(Lanes::Equal(
-      Lanes::Min(least, Lanes::Broadcast(static_cast<char>(kHighestLineByte))), least));
+  return NoneLow<Lanes>(least);
 }
 
 #if defined(ZELKAM_SSE2_SCAN)
