@@ -50,8 +50,10 @@ class SeparatorScanner {
   std::size_t TakePlainRun(const char* data, std::size_t size, std::size_t i);
   template <typename Masks, bool kLfStyle>
   bool TakeRunOf(const char* data, std::size_t size, std::size_t& i, PlainRun& run);
+  // Out of line, so that the registers of its loop do not depend on the rest of the block
+  // loop's; the block loop calls it only for a line that holds NULs.
   template <typename Masks>
-  std::size_t TakeUtf16Run(const char* data, std::size_t size, std::size_t i);
+  [[gnu::noinline]] std::size_t TakeUtf16Run(const char* data, std::size_t size, std::size_t i);
   template <typename Masks>
   void TakeCleanBlock(const char* data, std::size_t i, std::uint64_t ends, std::uint64_t lf,
                       std::uint64_t end_bytes);

@@ -49,7 +49,7 @@ bool SeparatorScanner::FeedBlocks(const char* data, std::size_t size, std::size_
   for (; i + kBlock <= size; i += kBlock) {
     const std::size_t at = i;
     i = TakePlainRun<Masks>(data, size, i);
-    if (i == at) i = TakeUtf16Run<Masks>(data, size, i);
+    if (i == at && line_nuls_ != 0) i = TakeUtf16Run<Masks>(data, size, i);
     if (i + kBlock > size) break;
     const LineMasks m = Masks::Of(data + i);
     // Clean: every low byte is a CR or LF, each LF right after a CR, and no CR in the last
