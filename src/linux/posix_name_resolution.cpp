@@ -24,21 +24,15 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
          });
 }
 
-// The entry of `directory` whose name matches `component` but for letter case.
-std::optional<std::string> FindEntryIgnoringCase(const std::string& directory,
-                                                 std::string_view component) {
-  const int fd = ::open(directory.empty() ? "." : directory.c_str(),
-                        O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  const Descriptor listing(fd);
-  return EntryIgnoringCase(fd, component);
-}
-
 }  // namespace
 
-std::optional<std::string> EntryIgnoringCase(int directory_fd, std::string_view component) {
+std::optional<std::string> EntryIgnoringCase(int at, const char* directory,
+                                             std::string_view component) {
+  const int fd = ::openat(at, directory, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const Descriptor listing(fd);
   std::optional<std::string> found;
-  ForEachEntry(directory_fd, [&](std::string_view entry_name) {
+  ForEachEntry(fd, [&](std::string_view entry_name) {
     if (EqualIgnoringAsciiCase(entry_name, component) && (!found || entry_name < *found)) {
       found = std::string(entry_name);
     }
@@ -90,7 +84,7 @@ std::string ResolveName(std::string_view name) {
     // The whole name as spelled is known to be missing: no need to look at it again.
     const bool missing = (last && as_spelled) || !Exists(candidate);
     if (matching && component != "." && component != ".." && missing) {
-      if (auto entry = FindEntryIgnoringCase(path, component)) {
+      if (auto entry = EntryIgnoringCase(AT_FDCWD, path.empty() ? "." : path.c_str(), component)) {
         candidate = path + *entry;
         as_spelled = false;
       } else {

@@ -14,10 +14,12 @@ namespace zelkam {
 // A name that exists as spelled costs one look and no read of a directory.
 std::string ResolveName(std::string_view name);
 
-// The entry of the directory open as `directory_fd` (for reading, at its start) whose name is
-// `component` but for the letter case of a-z, the first in byte order when several are; nullopt
-// when there is none or the directory cannot be read.
-std::optional<std::string> EntryIgnoringCase(int directory_fd, std::string_view component);
+// The entry of `directory` (a path relative to the directory open as `at`, or AT_FDCWD) whose
+// name is `component` but for the letter case of a-z, the first in byte order when several are;
+// nullopt when there is none or the directory cannot be read. The directory is opened afresh
+// for its listing, so `at` may be open for looking only.
+std::optional<std::string> EntryIgnoringCase(int at, const char* directory,
+                                             std::string_view component);
 
 // The name with "\" read as "/", without looking at the file system: where a name that exists as
 // spelled would resolve to.

@@ -107,14 +107,6 @@ bool Trusted(const struct stat& link, const std::optional<struct stat>& target) 
   return link.st_uid == ::geteuid() || (target && target->st_uid == link.st_uid);
 }
 
-// The entry of `directory` (looked at only) that is `base` but for letter case, if any.
-std::optional<std::string> EntryInOtherCase(int directory, const std::string& base) {
-  const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  const Descriptor listing(fd);
-  return EntryIgnoringCase(fd, base);
-}
-
 // Follows the entry `base` of `directory` to the entry really written. A link there, and each
 // one it leads to, is judged by what the chain ends at, as found on the descriptors held. With
 // `any_case`, a base that is not there as spelled is the entry that differs from it only in
@@ -126,7 +118,7 @@ ReplacementTarget FollowEntry(Descriptor directory, std::string base, int& hops,
   if (fd < 0) {
     if (errno != ENOENT) RaiseAtTheName(errno);
     if (any_case) {
-      if (auto entry = EntryInOtherCase(directory.get(), base)) {
+      if (auto entry = EntryIgnoringCase(directory.get(), ".", base)) {
         return FollowEntry(std::move(directory), std::move(*entry), hops);
       }
     }
