@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "core/failure.h"
 #include "text/line_byte_search.h"
@@ -13,6 +14,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 constexpr char kBlank = ' ';
 constexpr char kComma = ',';
 constexpr std::string_view kNotWhole = "is not a whole number";
+using Limits = std::numeric_limits<std::int32_t>;
 constexpr std::size_t kShownFieldLength = 40;  // of a bad field quoted in a failure's reason
 
 // `line L is not a whole number ("x3")`: the field quoted, cut short when it is long.
@@ -164,7 +166,10 @@ std::int32_t TextReader::ReadInteger() {
   const auto [ptr, ec] = std::from_chars(first, field.data() + field.size(), value);
   if (ec == std::errc::result_out_of_range) {
     Raise(ErrorNumber::kOverflow,
-          FieldReason(field_line, "holds a number outside -2147483648 to 2147483647", field));
+          FieldReason(field_line,
+                      "holds a number outside " + std::to_string(Limits::min()) + " to " +
+                          std::to_string(Limits::max()),
+                      field));
   }
   if (ec != std::errc() || ptr != field.data() + field.size()) {
     Raise(ErrorNumber::kTypeMismatch, FieldReason(field_line, kNotWhole, field));
