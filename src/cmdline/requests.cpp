@@ -39,8 +39,8 @@ std::string UsageErrorOf(const OptionScan& scan) {
     return "zelkam: unknown encoding '" + LogText(*scan.ValueOf(kEncoding)) + "': use " +
            std::string(kCharsetNames) + "\n";
   }
-  return "zelkam: --check takes one QUOTEFILE\n" +
-         std::string(kTryHelp);  // the one usage error left
+  // The one usage error left.
+  return "zelkam: --check takes one QUOTEFILE\n" + std::string(kTryHelp);
 }
 
 std::optional<Charset> EncodingOf(const OptionScan& scan) {
