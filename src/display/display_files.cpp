@@ -1,6 +1,5 @@
 #include "display/display_files.h"
 
-#include "core/failure.h"
 #include "text/file_names.h"
 #include "text/text_file.h"
 
@@ -13,14 +12,8 @@ constexpr std::string_view kClosingSeq = "[0;38m";
 }  // namespace
 
 void WriteDisplayFile(Files& files, const std::string& name, std::string_view line) {
-  try {
-    TextWriter writer(files.OpenForWriting(name, Durability::kAtomic));
-    writer.WriteLine(line);
-    writer.Close();
-  } catch (Failure& failure) {
-    failure.NameFileIfUnnamed(name);  // the file layer's temporary file is no name to show
-    throw;
-  }
+  WriteTextFile(files, name, Durability::kAtomic,
+                [&](TextWriter& writer) { writer.WriteLine(line); });
 }
 
 std::string DeriveBaseName(std::string_view in_name) {

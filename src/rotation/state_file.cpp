@@ -10,14 +10,7 @@ namespace {
 
 template <typename WriteLines>
 void WriteTemporaryFile(Files& files, WriteLines write_lines) {
-  try {
-    TextWriter writer(files.OpenForWriting(kTempStateFileName, Durability::kDurable));
-    write_lines(writer);
-    writer.Close();
-  } catch (Failure& failure) {
-    failure.NameFileIfUnnamed(kTempStateFileName);
-    throw;
-  }
+  WriteTextFile(files, kTempStateFileName, Durability::kDurable, write_lines);
 }
 
 }  // namespace

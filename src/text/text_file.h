@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/failure.h"
 #include "core/text_limit.h"
 #include "platform/files.h"
 #include "text/line_rules.h"
@@ -96,5 +97,20 @@ class TextWriter {
  private:
   std::unique_ptr<OutputFile> file_;
 };
+
+// Opens `name` for writing, calls write_lines(TextWriter&) and closes it. A failure that names
+// no file (the file layer's temporary name is none to show) is raised naming `name`.
+template <typename WriteLines>
+void WriteTextFile(Files& files, std::string_view name, Durability durability,
+                   WriteLines write_lines) {
+  try {
+    TextWriter writer(files.OpenForWriting(name, durability));
+    write_lines(writer);
+    writer.Close();
+  } catch (Failure& failure) {
+    failure.NameFileIfUnnamed(name);
+    throw;
+  }
+}
 
 }  // namespace zelkam
