@@ -6,7 +6,7 @@
 
 #include "core/failure.h"
 #include "rotation/quote_extraction.h"
-#include "rotation/scan/separator_scan.h"
+#include "rotation/scan/quote_file_mapping.h"
 #include "testing/fake_files.h"
 #include "text/line_rules.h"
 #include "text/text_file.h"

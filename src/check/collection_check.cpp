@@ -13,7 +13,7 @@
 #include "core/text_limit.h"
 #include "display/display_text.h"
 #include "rotation/quote_extraction.h"
-#include "rotation/scan/separator_scan.h"
+#include "rotation/scan/quote_file_mapping.h"
 #include "rotation/state_file.h"
 #include "text/log_text.h"
 

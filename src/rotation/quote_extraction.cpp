@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/failure.h"
-#include "rotation/scan/separator_scan.h"
+#include "rotation/scan/quote_file_mapping.h"
 #include "rotation/state_file.h"
 #include "text/line_rules.h"
 #include "text/text_file.h"

@@ -7,6 +7,7 @@
 #include "core/failure.h"
 #include "platform/scratch_space.h"
 #include "rotation/quote_extraction.h"
+#include "rotation/scan/quote_file_mapping.h"
 #include "rotation/scan/separator_scan.h"
 #include "testing/fake_files.h"
 #include "text/line_rules.h"

@@ -8,7 +8,7 @@
 #include "display/display_files.h"
 #include "display/display_text.h"
 #include "rotation/quote_extraction.h"
-#include "rotation/scan/separator_scan.h"
+#include "rotation/scan/quote_file_mapping.h"
 #include "rotation/state_file.h"
 #include "run/run_program.h"
 #include "screens/banner.h"

@@ -113,15 +113,4 @@ class SeparatorScanner {
   bool ended_ = false;
 };
 
-// The counting pass over a whole file. A file that cannot be read twice (no stamp: a pipe, a
-// FIFO) is copied into a scratch file on the way (map.copy); any other is left open for the
-// extraction (map.file). A file whose stamp changed while it
-// was read is counted again; when it keeps changing, raises 70. Raises the file layer's errors,
-// 5 for a line over the text limit ("line 37 is 40000 bytes long; at most 32767 are allowed")
-// and 6 past 2147483647 separators, each naming the file.
-QuoteFileMap MapQuoteFile(Files& files, std::string_view name);
-
-// Raises 70 for a collection that changed while it was read, naming it.
-[[noreturn]] void RaiseCollectionChanged(std::string_view name);
-
 }  // namespace zelkam
