@@ -33,6 +33,10 @@ class InputFile {
   // Reads up to `size` bytes into `buffer`; returns how many, 0 only at the physical end.
   // Raises the error of ReadError (57 for a device failure).
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  // Reads up to `size` bytes from byte `offset` on into `buffer`, as Read does (0 only at or past
+  // the physical end), without moving the position the next Read starts at. Several threads may
+  // call it at once on one file. Raises the error of ReadError (57 for a device failure).
+  virtual std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
   // The file's stamp, or nullopt when it is no regular file (a pipe, a device).
   virtual std::optional<FileStamp> Stamp() = 0;
   // The next Read starts at byte `offset`. Raises the error of ReadError.

@@ -35,12 +35,17 @@ class FakeInputFile final : public InputFile {
  public:
   FakeInputFile(FakeFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
   std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = ReadAt(pos_, buffer, size);
+    pos_ += n;
+    return n;
+  }
+  // Not safe for threads at once, as the real one is: the fake processors run tasks in turn.
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
     files_.BeforeRead(name_);
     const std::string* bytes = files_.Bytes(name_);
-    if (bytes == nullptr || pos_ >= bytes->size()) return 0;
-    const std::size_t n = std::min({size, bytes->size() - pos_, files_.read_chunk()});
-    std::copy_n(bytes->data() + pos_, n, buffer);
-    pos_ += n;
+    if (bytes == nullptr || offset >= bytes->size()) return 0;
+    const std::size_t n = std::min({size, bytes->size() - offset, files_.read_chunk()});
+    std::copy_n(bytes->data() + offset, n, buffer);
     return n;
   }
   std::optional<FileStamp> Stamp() override {
@@ -71,6 +76,10 @@ class FakePipe final : public InputFile {
     bytes.erase(0, n);
     return n;
   }
+  std::size_t ReadAt(std::uint64_t, char*, std::size_t) override {
+    files_.RaiseIfFailing(FileOp::kRead, name_);
+    RaiseFileError(ReadError(ESPIPE), ESPIPE, name_);
+  }
   std::optional<FileStamp> Stamp() override { return std::nullopt; }
   void Seek(std::uint64_t) override { RaiseFileError(ReadError(ESPIPE), ESPIPE, name_); }
 
@@ -96,10 +105,14 @@ class FakeScratchFile final : public ScratchFile {
     ++writes_;
   }
   std::size_t Read(char* buffer, std::size_t size) override {
-    if (pos_ >= bytes_.size()) return 0;
-    const std::size_t n = std::min(size, bytes_.size() - pos_);
-    std::copy_n(bytes_.data() + pos_, n, buffer);
+    const std::size_t n = ReadAt(pos_, buffer, size);
     pos_ += n;
+    return n;
+  }
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
+    std::copy_n(bytes_.data() + offset, n, buffer);
     return n;
   }
   // A regular file of its own, changed only by its writes.

@@ -37,6 +37,9 @@ class BorrowedInput final : public InputFile {
  public:
   explicit BorrowedInput(InputFile& file) : file_(file) {}
   std::size_t Read(char* buffer, std::size_t size) override { return file_.Read(buffer, size); }
+  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
+    return file_.ReadAt(offset, buffer, size);
+  }
   std::optional<FileStamp> Stamp() override { return file_.Stamp(); }
   void Seek(std::uint64_t offset) override { file_.Seek(offset); }
 
