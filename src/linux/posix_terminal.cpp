@@ -34,7 +34,6 @@ constexpr char kResetColours[] = "\x1b[0m";  // SGR 0: the terminal's own colour
 
 constexpr std::array<int, 3> kExitingSignals{SIGINT, SIGTERM, SIGHUP};
 constexpr std::array<int, 6> kPassedOnSignals{SIGQUIT, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
-constexpr std::array<int, 4> kFaults{SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // The action each passed-on signal had before ours, to be taken after the terminal is restored.
 std::array<struct sigaction, NSIG> previous_actions;
@@ -129,7 +128,7 @@ void OnPassedOnSignal(int signal_number, siginfo_t* info, void*) {
   // A fault the processor raised comes again when the handler returns, now to the previous
   // action; any other signal (si_code <= 0: sent by kill or raise) is sent again. It is blocked
   // here, so it arrives as the handler returns.
-  if (!Contains(kFaults, signal_number) || info == nullptr || info->si_code <= 0) {
+  if (!Contains(kFaultSignals, signal_number) || info == nullptr || info->si_code <= 0) {
     ::raise(signal_number);
   }
   errno = saved_errno;

@@ -8,9 +8,16 @@
 // ignored.
 #pragma once
 
+#include <signal.h>
+
+#include <array>
 #include <cstdint>
 
 namespace zelkam {
+
+// The faults a processor raises in the thread that caused them. A thread that blocked one would
+// be ended at the fault without the handler, and so without the terminal restored.
+inline constexpr std::array<int, 4> kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 // Installs the handlers. They do only async-signal-safe work: tcsetattr, write, sigaction,
 // sigprocmask, raise, _exit; and each runs with SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP and

@@ -61,7 +61,8 @@ void FakeSampleDevice::Drain() {
   if (const auto queued = FramesQueued()) clock_.Advance(static_cast<double>(*queued) / kRate);
 }
 
-FakePlatform::FakePlatform() : platform{files, console, keyboard, clock, tones, report} {}
+FakePlatform::FakePlatform()
+    : platform{files, console, keyboard, clock, tones, report, processors} {}
 
 namespace {
 
@@ -74,8 +75,9 @@ std::unique_ptr<FakeSampleDevice> NewDevice(FakeClock& clock, FakeSampleDevice*&
 }  // namespace
 
 PacedFakePlatform::PacedFakePlatform()
-    : tones(NewDevice(fake.clock, device), fake.clock), platform{fake.files,    fake.console,
-                                                                 fake.keyboard, fake.clock,
-                                                                 tones,         fake.report} {}
+    : tones(NewDevice(fake.clock, device), fake.clock), platform{fake.files,     fake.console,
+                                                                 fake.keyboard,  fake.clock,
+                                                                 tones,          fake.report,
+                                                                 fake.processors} {}
 
 }  // namespace zelkam::testing

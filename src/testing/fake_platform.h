@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "platform/tone_sink.h"
 #include "testing/fake_files.h"
+#include "testing/fake_processors.h"
 
 namespace zelkam::testing {
 
@@ -126,6 +127,7 @@ struct FakePlatform {
   FakeKeyboard keyboard{clock};
   RecordingToneSink tones{clock};
   RecordingReport report;
+  FakeProcessors processors;
   RecordingSink sink;
   Console console{sink};
   Platform platform;
