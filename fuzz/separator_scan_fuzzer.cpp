@@ -205,8 +205,11 @@ void CheckScan(const std::string& text, const std::vector<std::size_t>& sizes,
   const zelkam::QuoteFileMap& map = scanner.map();
   Expect(map.separators == plain.separators);
   Expect(map.first_long_quote == plain.first_long_quote);
-  Expect(map.stride == plain.stride);
-  Expect(map.checkpoints == plain.checkpoints);
+  Expect(map.checkpoints.size() == plain.checkpoints.size());
+  for (std::size_t k = 0; k < map.checkpoints.size(); ++k) {
+    Expect(map.checkpoints[k].separators == plain.checkpoints[k].first);
+    Expect(map.checkpoints[k].offset == plain.checkpoints[k].second);
+  }
 }
 
 }  // namespace

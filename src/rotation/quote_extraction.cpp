@@ -1,6 +1,7 @@
 #include "rotation/quote_extraction.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "core/failure.h"
@@ -34,11 +35,13 @@ std::string TextOf(std::unique_ptr<InputFile> file, std::int32_t index, const Qu
     if (map.first_long_quote != 0 && map.first_long_quote <= target) {
       RaiseQuoteTooLong(map.first_long_quote);  // a text on the way would grow too long
     }
-    const std::int64_t skipped = std::min<std::int64_t>(
-        (target - 1) / map.stride, static_cast<std::int64_t>(map.checkpoints.size()));
-    if (skipped > 0) {
-      separators = skipped * map.stride;
-      offset = map.checkpoints[static_cast<std::size_t>(skipped - 1)];
+    // The last checkpoint before the quote's separator: the first that is not, less one.
+    const auto after = std::partition_point(
+        map.checkpoints.begin(), map.checkpoints.end(),
+        [target](const Checkpoint& checkpoint) { return checkpoint.separators < target; });
+    if (after != map.checkpoints.begin()) {
+      separators = std::prev(after)->separators;
+      offset = std::prev(after)->offset;
       text = kLineEnd;  // what passing over a separator leaves
     }
   }

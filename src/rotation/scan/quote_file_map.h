@@ -12,14 +12,22 @@
 
 namespace zelkam {
 
+// A place the extraction may start reading from instead of the file's start.
+struct Checkpoint {
+  // The separators before `offset`: it follows separator number `separators`.
+  std::int64_t separators = 0;
+  std::uint64_t offset = 0;  // the start of the line after that separator
+  bool operator==(const Checkpoint&) const = default;
+};
+
 struct QuoteFileMap {
   std::int32_t separators = 0;
   // The first quote (1-based; the part after the last separator is separators + 1) whose text
   // would grow past the text limit, or 0 when none does.
   std::int64_t first_long_quote = 0;
-  // checkpoints[i] is the offset of the line after separator (i + 1) * stride.
-  std::int64_t stride = 1;
-  std::vector<std::uint64_t> checkpoints;
+  // Increasing in both fields; at most SeparatorScanner::kMaxCheckpoints. A map joined from
+  // parts scanned apart need not have one stride between them.
+  std::vector<Checkpoint> checkpoints;
   std::optional<FileStamp> stamp;  // the file these offsets belong to
   // A collection that cannot be read twice (a pipe, a FIFO, a device: no stamp) is copied into
   // a scratch file as it is counted; the offsets are then those of the copy, which the
