@@ -45,8 +45,8 @@ class SeparatorScanner {
   // read as one, exactly as one scanner would have made it (separators, first_long_quote), its
   // checkpoints those of both, thinned to at most kMaxCheckpoints by keeping every other one.
   // For a file scanned in up to four parts, neighbouring checkpoints (and the first from the
-  // start, the last from the end) stay within four strides of one scanner's. Nothing changes when
-  // this one's data ended. Raises 6 past 2147483647 separators, as Feed does.
+  // start, the last from the end) stay within four strides of one scanner's. Nothing changes
+  // when this one's data ended. Raises 6 past 2147483647 separators, as Feed does.
   void Append(SeparatorScanner& next);
 
   // The result, after Finish, FinishPart (for the part alone) or after Feed returned false.
@@ -121,8 +121,8 @@ class SeparatorScanner {
   //   first: the text that continues the quote the part before this one ended in.
   // - lf_style_: the last plain run ended in LF text rather than CR LF text; the next one tries
   //   that style first.
-  // - ended_ is set once the data has ended (Finish, FinishPart or a byte 26: then
-  //   data_ended_ as well); nothing is looked at after that.
+  // - ended_ is set once the data (or the part) has ended: by Finish, FinishPart or a byte 26,
+  //   which sets data_ended_ as well. Nothing is looked at after that.
   Kernel kernel_;
   QuoteFileMap map_;
   std::uint64_t block_offset_ = 0;  // the file offset of the piece being fed
