@@ -30,7 +30,8 @@ void PlayStartupChirpUnlessQuiet(Run& run) {
 }
 
 void CountSeparators(Run& run) {
-  run.quote_map = MapQuoteFile(run.platform.files, run.settings.in_name);
+  run.quote_map = MapQuoteFile(run.platform.files, run.settings.in_name,
+                               PartedReading{&run.platform.processors});
   run.rotation.quote_count = run.quote_map.separators;
 }
 

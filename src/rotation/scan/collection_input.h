@@ -36,6 +36,8 @@ class CollectionInput {
   bool Unchanged() { return !stamp_ || file_->Stamp() == stamp_; }
   // The copy of what was read; null for a regular file.
   const std::shared_ptr<ScratchFile>& copy() const { return copy_; }
+  // The open file, for reading it at offsets (InputFile::ReadAt) while it stays with the input.
+  InputFile& file() { return *file_; }
   // The open file, for reading it again without opening it by name; the input reads no more.
   std::unique_ptr<InputFile> TakeFile() { return std::move(file_); }
 

@@ -1,20 +1,36 @@
 // The counting pass over a whole quote file, from its name to the map the extraction follows.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/processors.h"
 #include "rotation/scan/quote_file_map.h"
 
 namespace zelkam {
 
+// A regular file is read in parts at the same time only when each part has at least this many
+// bytes: below it, starting the threads costs more than they win.
+inline constexpr std::uint64_t kMinPartSize = std::uint64_t{8} << 20;
+// And in at most this many: the copy from the page cache gains little from more.
+inline constexpr int kMaxParts = 4;
+
+// How the counting pass may read a large regular file: in parts of at least `min_part_size`
+// bytes, as many as `processors` can run at once (up to kMaxParts). Without processors, whole.
+struct PartedReading {
+  Processors* processors = nullptr;
+  std::uint64_t min_part_size = kMinPartSize;
+};
+
 // The counting pass over a whole file. A file that cannot be read twice (no stamp: a pipe, a
 // FIFO) is copied into a scratch file on the way (map.copy); any other is left open for the
-// extraction (map.file). A file whose stamp changed while it
-// was read is counted again; when it keeps changing, raises 70. Raises the file layer's errors,
-// 5 for a line over the text limit ("line 37 is 40000 bytes long; at most 32767 are allowed")
-// and 6 past 2147483647 separators, each naming the file.
-QuoteFileMap MapQuoteFile(Files& files, std::string_view name);
+// extraction (map.file), and one large enough is read in parts at the same time as `parted`
+// allows (the map is the same). A file whose stamp changed while it was read is counted again;
+// when it keeps changing, raises 70. Raises the file layer's errors, 5 for a line over the text
+// limit ("line 37 is 40000 bytes long; at most 32767 are allowed") and 6 past 2147483647
+// separators, each naming the file.
+QuoteFileMap MapQuoteFile(Files& files, std::string_view name, const PartedReading& parted = {});
 
 // Raises 70 for a collection that changed while it was read, naming it.
 [[noreturn]] void RaiseCollectionChanged(std::string_view name);
