@@ -38,9 +38,10 @@ int WriteCollection(const fs::path& path) {
   return quotes;
 }
 
-// What the display file holds for quote `quote`: each line after a CR LF, and a CR LF at the end.
+// What the display file holds for quote `quote`: each line after a CR LF, and a CR LF at the end;
+// a quote after a separator begins with the empty line the separator leaves.
 std::string ShownQuote(int quote) {
-  std::string shown;
+  std::string shown = quote > 1 ? "\r\n" : "";
   for (int line = 1; line <= kLinesPerQuote; ++line) shown += "\r\n" + QuoteLine(quote, line);
   return shown + "\r\n";
 }

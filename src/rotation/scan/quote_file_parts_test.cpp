@@ -215,16 +215,26 @@ TEST(QuoteFileParts, NothingBehindAByte26Counts) {
   EXPECT_EQ(parted.calls, std::vector<std::size_t>{4});
 }
 
-// A long line in any part fails as in the whole file, with its line's number.
+// A long line in any part fails as in the whole file, with its line's number, and so before the
+// failure of a later part (here the last part's first read).
 TEST(QuoteFileParts, ALongLineInAnyPartFailsWithItsNumber) {
-  for (const std::size_t before : {kCollectionSize / 8, kCollectionSize * 3 / 8,
-                                   kCollectionSize * 5 / 8, kCollectionSize * 7 / 8}) {
+  const struct {
+    std::size_t before;
+    bool later_failure;
+  } cases[] = {{kCollectionSize / 8, false},
+               {kCollectionSize / 8, true},
+               {kCollectionSize * 3 / 8, false},
+               {kCollectionSize * 5 / 8, true},
+               {kCollectionSize * 7 / 8, false}};
+  for (const auto& [before, later_failure] : cases) {
     std::string bytes = Collection(Shape::kLf, before);
     bytes += std::string(40000, 'x') + "\n" + Collection(Shape::kLf, kCollectionSize - before, 2);
     const Result whole = Count(bytes, {.available = 0});
     ASSERT_TRUE(whole.failure);
     EXPECT_EQ(whole.failure->error(), ErrorNumber::kIllegalFunctionCall);
-    const Result parted = Count(bytes, {.available = 4});
+    const Result parted = Count(bytes, {.available = 4, .arrange = [&](FakeFiles& f) {
+                                          if (later_failure) FailRead(f, kWindows);
+                                        }});
     ExpectSame(parted, whole);
     EXPECT_EQ(parted.calls, std::vector<std::size_t>{4}) << before;
   }
