@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kCollectionSize = 40u << 20;  // five parts' worth of the least part size
+constexpr std::size_t kCollectionSize = 40u << 20;  // enough for the most parts
 constexpr int kLinesPerQuote = 7;
 
 std::string QuoteLine(int quote, int line) {

@@ -11,9 +11,12 @@
 namespace zelkam {
 
 // A regular file is read in parts at the same time only when each part has at least this many
-// bytes: below it, starting the threads costs more than they win.
-inline constexpr std::uint64_t kMinPartSize = std::uint64_t{8} << 20;
-// And in at most this many: the copy from the page cache gains little from more.
+// bytes. Starting a thread takes tens of microseconds, and one that must wait for a busy
+// processor takes a scheduler tick: at 10 MB, two parts were no faster than one; at 20 MB, four
+// parts of 5 MB took 0.84 of the time of one.
+inline constexpr std::uint64_t kMinPartSize = std::uint64_t{4} << 20;
+// And in at most this many. More parts read 1 GB faster still, but take more of a machine that
+// others share and a page buffer each of memory; at 90 MB, four are as fast as eight.
 inline constexpr int kMaxParts = 4;
 
 // How the counting pass may read a large regular file: in parts of at least `min_part_size`
