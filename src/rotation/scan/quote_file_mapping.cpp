@@ -69,7 +69,7 @@ QuoteFileMap CountWhole(CollectionInput& file) {
 
 // How many parts the file is read in: 1 for one that is copied, one too small to split, or
 // where there are no processors to share the reading.
-int PartsFor(CollectionInput& file, const PartedReading& parted) {
+int PartsFor(const CollectionInput& file, const PartedReading& parted) {
   if (!file.stamp() || parted.processors == nullptr || parted.min_part_size == 0) return 1;
   const std::uint64_t by_size = file.stamp()->size / parted.min_part_size;
   if (by_size < 2) return 1;

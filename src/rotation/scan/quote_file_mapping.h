@@ -29,9 +29,9 @@ struct PartedReading {
 // The counting pass over a whole file. A file that cannot be read twice (no stamp: a pipe, a
 // FIFO) is copied into a scratch file on the way (map.copy); any other is left open for the
 // extraction (map.file), and one large enough is read in parts at the same time as `parted`
-// allows (the map is the same). A file whose stamp changed while it was read is counted again;
-// when it keeps changing, raises 70. Raises the file layer's errors, 5 for a line over the text
-// limit ("line 37 is 40000 bytes long; at most 32767 are allowed") and 6 past 2147483647
+// allows (the same separators and quotes). A file whose stamp changed while it was read is counted
+// again; when it keeps changing, raises 70. Raises the file layer's errors, 5 for a line over the
+// text limit ("line 37 is 40000 bytes long; at most 32767 are allowed") and 6 past 2147483647
 // separators, each naming the file.
 QuoteFileMap MapQuoteFile(Files& files, std::string_view name, const PartedReading& parted = {});
 
