@@ -36,7 +36,7 @@ class TaskThreadAttributes {
     ready_ = true;
     const std::optional<cpu_set_t> allowed = AllowedProcessors();
     if (!allowed) return;
-    // Without the processor, the thread only starts later, where the scheduler puts it.
+    // Left to the scheduler, a new thread often starts on the caller's processor and waits there.
     if (const auto others = ProcessorsForTask(*allowed, ::sched_getcpu())) {
       ::pthread_attr_setaffinity_np(&attributes_, sizeof *others, &*others);
     }
@@ -56,6 +56,31 @@ class TaskThreadAttributes {
   bool ready_ = false;
 };
 
+// The threads started for the tasks, joined when it goes: also when a task on the calling
+// thread raised, so that no thread outlives the call that gave it its task.
+class StartedThreads {
+ public:
+  explicit StartedThreads(std::size_t most) { threads_.reserve(most); }
+  ~StartedThreads() {
+    for (const pthread_t thread : threads_) ::pthread_join(thread, nullptr);
+  }
+  StartedThreads(const StartedThreads&) = delete;
+  StartedThreads& operator=(const StartedThreads&) = delete;
+
+  // Starts `task` on a thread of its own; false when the thread could not be started.
+  bool Start(const pthread_attr_t* attributes, const std::function<void()>& task) {
+    pthread_t thread;
+    // RunTask only reads the task through the pointer.
+    void* argument = const_cast<std::function<void()>*>(&task);
+    if (::pthread_create(&thread, attributes, RunTask, argument) != 0) return false;
+    threads_.push_back(thread);  // within the room reserved: never raises
+    return true;
+  }
+
+ private:
+  std::vector<pthread_t> threads_;
+};
+
 }  // namespace
 
 int PosixProcessors::Available() {
@@ -66,26 +91,17 @@ int PosixProcessors::Available() {
 
 void PosixProcessors::RunTogether(std::span<const std::function<void()>> tasks) {
   if (tasks.empty()) return;
-  std::vector<pthread_t> threads;
   std::vector<const std::function<void()>*> left;  // tasks whose thread did not start
+  left.reserve(tasks.size() - 1);
+  StartedThreads started(tasks.size() - 1);
   if (tasks.size() > 1) {
     const TaskThreadAttributes attributes;
-    threads.reserve(tasks.size() - 1);
     for (const std::function<void()>& task : tasks.subspan(1)) {
-      pthread_t thread;
-      // RunTask only reads the task through the pointer.
-      void* argument = const_cast<std::function<void()>*>(&task);
-      if (attributes.ready() &&
-          ::pthread_create(&thread, attributes.get(), RunTask, argument) == 0) {
-        threads.push_back(thread);
-      } else {
-        left.push_back(&task);
-      }
+      if (!attributes.ready() || !started.Start(attributes.get(), task)) left.push_back(&task);
     }
   }
   tasks.front()();
   for (const std::function<void()>* task : left) (*task)();
-  for (const pthread_t thread : threads) ::pthread_join(thread, nullptr);
 }
 
 std::optional<cpu_set_t> ProcessorsForTask(const cpu_set_t& allowed, int current) {
