@@ -39,7 +39,7 @@ class FakeInputFile final : public InputFile {
     pos_ += n;
     return n;
   }
-  // Not safe for threads at once, as the real one is: the fake processors run tasks in turn.
+  // Unlike the real one, not for several threads at once: the fake processors run tasks in turn.
   std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
     files_.BeforeRead(name_);
     const std::string* bytes = files_.Bytes(name_);
