@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,9 +78,26 @@ void ExpectJoinedMap(const std::optional<QuoteFileMap>& map, const testing::Plai
   }
 }
 
+// What the plain reading gives for a quote (nullopt for a text that grows past the limit),
+// worked out once for all the splits of a text.
+class PlainQuotes {
+ public:
+  explicit PlainQuotes(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  const std::optional<std::string>& Of(std::int32_t index) {
+    auto found = texts_.find(index);
+    if (found == texts_.end())
+      found = texts_.emplace(index, testing::PlainQuote(lines_, index)).first;
+    return found->second;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  std::map<std::int32_t, std::optional<std::string>> texts_;
+};
+
 // The quotes extracted through the map, every one when `all`, else a sample.
-void ExpectQuotes(const std::string& bytes, QuoteFileMap map, const std::vector<std::string>& lines,
-                  bool all, std::mt19937& rng) {
+void ExpectQuotes(const std::string& bytes, QuoteFileMap map, PlainQuotes& quotes, bool all,
+                  std::mt19937& rng) {
   testing::FakeFiles files;
   files.Put("Q", bytes);
   map.stamp = files.OpenForReading("Q")->Stamp();
@@ -98,27 +116,28 @@ void ExpectQuotes(const std::string& bytes, QuoteFileMap map, const std::vector<
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.error(), ErrorNumber::kIllegalFunctionCall);
     }
-    ASSERT_EQ(text, testing::PlainQuote(lines, index)) << "quote " << index;
+    ASSERT_EQ(text, quotes.Of(index)) << "quote " << index;
   }
 }
 
-// Both kernels, both join orders, against the plain reading; the quotes through the map once.
+// Both kernels (and, for three parts, both orders of joining) against the plain reading; the
+// quotes through the map once.
 void CheckSplit(const std::string& bytes, const std::vector<std::size_t>& starts, std::size_t piece,
-                const testing::PlainCount& plain,
-                const std::optional<std::vector<std::string>>& lines, bool all_quotes,
-                std::mt19937& rng) {
+                const testing::PlainCount& plain, std::optional<PlainQuotes>& quotes,
+                bool all_quotes, std::mt19937& rng) {
   SCOPED_TRACE(::testing::Message()
                << "parts from " << ::testing::PrintToString(starts) << ", pieces of " << piece);
   std::optional<QuoteFileMap> first;
   for (const Kernel kernel : {Kernel::kBaseline, Kernel::kAvx2}) {
     for (const Order order : {Order::kForward, Order::kBackward}) {
+      if (order == Order::kBackward && starts.size() < 3) continue;  // the same join
       const auto map = ScanInParts(bytes, starts, kernel, piece, order);
       ExpectJoinedMap(map, plain);
       if (::testing::Test::HasFatalFailure()) return;
       if (!first) first = map;
     }
   }
-  if (first && lines) ExpectQuotes(bytes, *first, *lines, all_quotes, rng);
+  if (first && quotes) ExpectQuotes(bytes, *first, *quotes, all_quotes, rng);
 }
 
 }  // namespace
@@ -126,6 +145,8 @@ void CheckSplit(const std::string& bytes, const std::vector<std::size_t>& starts
 void CheckPartsAgainstPlain(const std::string& bytes, std::mt19937& rng) {
   const auto plain = testing::CountPlainly(bytes, SeparatorScanner::kMaxCheckpoints);
   const auto lines = testing::PlainLines(bytes);
+  std::optional<PlainQuotes> quotes;
+  if (lines) quotes.emplace(*lines);
   std::vector<std::size_t> lf_ends;  // every offset just past a LF, inside the file
   for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
     if (bytes[i] == '\n') lf_ends.push_back(i + 1);
@@ -137,7 +158,7 @@ void CheckPartsAgainstPlain(const std::string& bytes, std::mt19937& rng) {
   std::uniform_int_distribution<std::size_t> piece(1, 300);
   for (std::size_t n = 0; n < (small ? lf_ends.size() : 12); ++n) {
     const std::size_t at = small ? lf_ends[n] : lf_ends[pick(rng)];
-    CheckSplit(bytes, {0, at}, bytes.size(), plain, lines, small, rng);
+    CheckSplit(bytes, {0, at}, bytes.size(), plain, quotes, small, rng);
     if (::testing::Test::HasFatalFailure()) return;
   }
   for (int n = 0; n < (small ? 8 : 4); ++n) {
@@ -145,7 +166,7 @@ void CheckPartsAgainstPlain(const std::string& bytes, std::mt19937& rng) {
     std::size_t b = lf_ends[pick(rng)];
     if (a == b) continue;
     if (a > b) std::swap(a, b);
-    CheckSplit(bytes, {0, a, b}, piece(rng), plain, lines, small, rng);
+    CheckSplit(bytes, {0, a, b}, piece(rng), plain, quotes, small, rng);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
