@@ -38,7 +38,8 @@ void SeparatorScanner::Append(SeparatorScanner& next) {
   quote_length_ = next.map_.separators != 0 ? next.quote_length_ : joined_quote;
 
   // The checkpoints of both at the larger stride, those of the next part numbered on from this
-  // part's separators; the neighbours across the join lie at most two strides apart.
+  // part's separators. Bringing the denser part to the other's stride first, rather than only
+  // thinning the whole, keeps a part with few separators from thinning out a larger one's.
   while (stride_ < next.stride_) ThinCheckpoints();
   while (next.stride_ < stride_) next.ThinCheckpoints();
   for (const Checkpoint& checkpoint : next.map_.checkpoints) {
