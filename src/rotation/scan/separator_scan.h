@@ -46,7 +46,8 @@ class SeparatorScanner {
   // checkpoints those of both, thinned to at most kMaxCheckpoints by keeping every other one.
   // For a file scanned in up to four parts, neighbouring checkpoints (and the first from the
   // start, the last from the end) stay within four strides of one scanner's. Nothing changes
-  // when this one's data ended. Raises 6 past 2147483647 separators, as Feed does.
+  // when this one's data ended. Raises 6 past 2147483647 separators, as Feed does, leaving this
+  // map as it was. `next` is used up: its checkpoints may be thinned.
   void Append(SeparatorScanner& next);
 
   // The result, after Finish, FinishPart (for the part alone) or after Feed returned false.
