@@ -79,7 +79,8 @@ TEST(PosixProcessors, TasksRunAtTheSameTimeAndTheFirstOnTheCaller) {
   Meeting meeting;
   std::vector<pid_t> ran_on(kTasks, 0);
   std::vector<int> runs(kTasks, 0);
-  std::vector<bool> all_met(kTasks, false);
+  // Not vector<bool>: its elements share words, which tasks at once would race on.
+  std::vector<char> all_met(kTasks, false);
   std::vector<std::function<void()>> tasks;
   for (int t = 0; t < kTasks; ++t) {
     tasks.emplace_back([&, t] {
