@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -202,6 +203,13 @@ std::unique_ptr<DirectoryLock> PosixFiles::LockCurrentDirectory() {
   }
   locked_directory_ = lock->descriptor();
   return lock;
+}
+
+std::int64_t PosixFiles::StampTimeNow() {
+  // The clock the kernel stamps a file's changes with (coarser, so at most a tick behind).
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
 }  // namespace zelkam

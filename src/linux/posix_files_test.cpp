@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -135,6 +137,20 @@ TEST_F(PosixFilesTest, TheLetterCaseIsFoundInALongDirectory) {
   }
   EXPECT_EQ(Entries().size(), 403u);  // nothing made in the capital letters
   fs::current_path(dir_);
+}
+
+// The time now is on the clock of the stamps: a file written just now carries about the time
+// now, one dated back an hour an hour less.
+TEST_F(PosixFilesTest, TheTimeNowIsOnTheStampsClock) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  Write("q.txt", "one");
+  const std::int64_t written = files_.OpenForReading("q.txt")->Stamp()->modified_ns;
+  const std::int64_t now = files_.StampTimeNow();
+  EXPECT_GE(now - written, -kSecond / 10);  // the stamps' clock is a tick coarser at most
+  EXPECT_LT(now - written, 10 * kSecond);
+  fs::last_write_time("q.txt", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const std::int64_t dated = files_.OpenForReading("q.txt")->Stamp()->modified_ns;
+  EXPECT_GT(files_.StampTimeNow() - dated, 3599 * kSecond);
 }
 
 // The first stamp of an open file may be the open's own; every later one sees a change.

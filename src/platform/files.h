@@ -119,6 +119,9 @@ class Files {
   // Waits for and takes the exclusive lock on the current directory that runs share.
   // Raises 75 (directory not readable) or 67 (no lock to be had).
   virtual std::unique_ptr<DirectoryLock> LockCurrentDirectory() = 0;
+  // The time a file changed now would carry in its stamp (FileStamp::modified_ns: the system's
+  // real time, in nanoseconds). Never raises.
+  virtual std::int64_t StampTimeNow() = 0;
 };
 
 }  // namespace zelkam

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -50,7 +51,15 @@ bool HasStrace() { return std::system("strace -V > /dev/null 2>&1") == 0; }
 
 class LargeCollection : public ::testing::Test {
  protected:
-  void SetUp() override { quotes = WriteCollection(dir.path() / "BIG.TXT"); }
+  // The collection as a nightly job finds it: written a while ago. (One written a moment ago is
+  // read whole, below.)
+  void SetUp() override {
+    quotes = WriteCollection(dir.path() / "BIG.TXT");
+    SetWrittenAgo(std::chrono::hours(1));
+  }
+  void SetWrittenAgo(std::chrono::seconds ago) {
+    fs::last_write_time(dir.path() / "BIG.TXT", fs::file_time_type::clock::now() - ago);
+  }
 
   // Runs the program quietly on BIG.TXT after `prefix` (a command that the run goes through),
   // from a state that selects the last quote, with the threads it starts counted when there is
@@ -95,6 +104,16 @@ TEST_F(LargeCollection, ManyProcessorsAndOneTakeTheSameLastQuote) {
   }
   EXPECT_EQ(ReadFile(dir.path() / "zelkam.inf"),
             " " + std::to_string(quotes) + " \r\n " + std::to_string(quotes) + " \r\n");
+}
+
+// A collection changed a moment ago may still be being written over in place: one reader from
+// the start, which trails such a writer, instead of parts that would read ahead of it.
+TEST_F(LargeCollection, ACollectionJustWrittenIsReadByOneThread) {
+  if (!HasStrace()) GTEST_SKIP() << "needs strace to count the threads";
+  SetWrittenAgo(std::chrono::seconds(0));
+  int threads = -1;
+  EXPECT_EQ(RunForLastQuote("", &threads), ShownQuote(quotes));
+  EXPECT_EQ(threads, 0);
 }
 
 }  // namespace

@@ -67,10 +67,11 @@ QuoteFileMap CountWhole(CollectionInput& file) {
   return std::move(scanner.map());
 }
 
-// How many parts the file is read in: 1 for one that is copied, one too small to split, or
-// where there are no processors to share the reading.
-int PartsFor(const CollectionInput& file, const PartedReading& parted) {
+// How many parts the file is read in: 1 for one that is copied, one too small to split, one
+// changed lately, or where there are no processors to share the reading.
+int PartsFor(Files& files, const CollectionInput& file, const PartedReading& parted) {
   if (!file.stamp() || parted.processors == nullptr || parted.min_part_size == 0) return 1;
+  if (files.StampTimeNow() - file.stamp()->modified_ns < kSettledNs) return 1;
   const std::uint64_t by_size = file.stamp()->size / parted.min_part_size;
   if (by_size < 2) return 1;
   const int available = std::min(parted.processors->Available(), kMaxParts);
@@ -83,7 +84,7 @@ std::optional<QuoteFileMap> CountOnce(Files& files, std::string_view name,
   CollectionInput file(files, name);
   std::optional<QuoteFileMap> map;
   try {
-    const int parts = PartsFor(file, parted);
+    const int parts = PartsFor(files, file, parted);
     map = parts > 1 ? CountInParts(file.file(), file.stamp()->size, parts, *parted.processors)
                     : CountWhole(file);
   } catch (Failure& failure) {

@@ -18,6 +18,11 @@ inline constexpr std::uint64_t kMinPartSize = std::uint64_t{4} << 20;
 // And in at most this many. More parts read 1 GB faster still, but take more of a machine that
 // others share and a page buffer each of memory; at 90 MB, four are as fast as eight.
 inline constexpr int kMaxParts = 4;
+// And only when it was last changed at least this long ago (by its stamp's time). One write call
+// stamps the file once, as it begins: a program still writing the file over in place leaves its
+// stamp the same until its next write, and parts read ahead of it would take some of the old
+// bytes and some of the new. One reader from the start trails such a writer instead.
+inline constexpr std::int64_t kSettledNs = std::int64_t{2} * 1'000'000'000;
 
 // How the counting pass may read a large regular file: in parts of at least `min_part_size`
 // bytes, as many as `processors` can run at once (up to kMaxParts). Without processors, whole.
@@ -28,11 +33,11 @@ struct PartedReading {
 
 // The counting pass over a whole file. A file that cannot be read twice (no stamp: a pipe, a
 // FIFO) is copied into a scratch file on the way (map.copy); any other is left open for the
-// extraction (map.file), and one large enough is read in parts at the same time as `parted`
-// allows (the same separators and quotes). A file whose stamp changed while it was read is counted
-// again; when it keeps changing, raises 70. Raises the file layer's errors, 5 for a line over the
-// text limit ("line 37 is 40000 bytes long; at most 32767 are allowed") and 6 past 2147483647
-// separators, each naming the file.
+// extraction (map.file), and one large enough and not changed lately is read in parts at the
+// same time as `parted` allows (the same separators and quotes). A file whose stamp changed while
+// it was read is counted again; when it keeps changing, raises 70. Raises the file layer's errors,
+// 5 for a line over the text limit ("line 37 is 40000 bytes long; at most 32767 are allowed") and 6
+// past 2147483647 separators, each naming the file.
 QuoteFileMap MapQuoteFile(Files& files, std::string_view name, const PartedReading& parted = {});
 
 // Raises 70 for a collection that changed while it was read, naming it.

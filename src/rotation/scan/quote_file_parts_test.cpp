@@ -194,6 +194,24 @@ TEST(QuoteFileParts, ASmallFileOrOneProcessorIsReadWhole) {
   EXPECT_EQ(Count(large, {.available = 4}).calls, std::vector<std::size_t>{4});
 }
 
+// A file written a moment ago may still be being written over in place by one write call, which
+// stamps it only as it begins: parts read ahead of such a writer would mix old and new bytes.
+TEST(QuoteFileParts, AFileChangedLatelyIsReadWhole) {
+  const std::string bytes = Collection(Shape::kLf, kCollectionSize);
+  const struct {
+    std::int64_t since_change;
+    std::vector<std::size_t> calls;
+  } cases[] = {{0, {}}, {kSettledNs - 1, {}}, {kSettledNs, {4}}, {-kSettledNs, {}}};
+  for (const auto& [since_change, calls] : cases) {
+    const Result parted = Count(bytes, {.available = 4, .arrange = [&](FakeFiles& f) {
+                                          const auto changed = f.OpenForReading("Q")->Stamp();
+                                          f.SetStampTimeNow(changed->modified_ns + since_change);
+                                        }});
+    EXPECT_EQ(parted.calls, calls) << since_change << " ns after the change";
+    ExpectSame(parted, Count(bytes, {.available = 0}));
+  }
+}
+
 // The reads of a count in four parts: the three windows of the split points, then the parts'
 // reads, the last part's first; so after kWindows reads, the next one is the last part's.
 constexpr int kWindows = 3;
