@@ -24,6 +24,8 @@ fortune=$(command -v fortune || echo /usr/games/fortune)
 
 # NAME SIZE_MB LINE_END [nul]: quotes of about 3 KB in lines ended by LINE_END ("crlf" or "lf"),
 # each quote ended by "!"; with "nul", a NUL after every byte (the size is then twice as large).
+# Dated an hour back, as a nightly run finds its collection: one changed in the last seconds is
+# read by one thread (another program may still be writing it).
 generate() {
   [ -f "$1" ] && return
   python3 - "$@" <<'PY'
@@ -44,6 +46,7 @@ with open(name, "wb", buffering=1 << 20) as out:
         written += len(quote)
         n += 1
 PY
+  touch -d "1 hour ago" "$1"
 }
 
 # FILE STATE: the state that makes the run select the last quote of FILE (the extraction must
