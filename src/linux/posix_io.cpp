@@ -21,9 +21,13 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got) {
+namespace {
+
+// `read_once` (a read or a pread) again after an interruption; 0 with `got` set, or the errno.
+template <typename ReadOnce>
+int ReadRetrying(ReadOnce read_once, std::size_t& got) {
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, size);
+    const ssize_t n = read_once();
     if (n >= 0) {
       got = static_cast<std::size_t>(n);
       return 0;
@@ -32,15 +36,14 @@ int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got) {
   }
 }
 
+}  // namespace
+
+int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got) {
+  return ReadRetrying([&] { return ::read(fd, buffer, size); }, got);
+}
+
 int ReadSomeAt(int fd, std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
-  for (;;) {
-    const ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
-    if (n >= 0) {
-      got = static_cast<std::size_t>(n);
-      return 0;
-    }
-    if (errno != EINTR) return errno;
-  }
+  return ReadRetrying([&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); }, got);
 }
 
 int SeekTo(int fd, std::uint64_t offset) {

@@ -91,9 +91,9 @@ std::optional<QuoteFileMap> Joined(std::vector<std::unique_ptr<Part>>& parts) {
 
 }  // namespace
 
-std::vector<std::uint64_t> PartStarts(InputFile& file, std::uint64_t size, int parts,
-                                      char* window) {
-  std::vector<std::uint64_t> starts{0};
+std::vector<std::uint64_t> LaterPartStarts(InputFile& file, std::uint64_t size, int parts,
+                                           char* window) {
+  std::vector<std::uint64_t> starts;
   const auto n = static_cast<std::uint64_t>(parts);
   for (std::uint64_t k = 1; k < n; ++k) {
     const std::uint64_t share = size / n * k + size % n * k / n;  // size * k / n, exactly
@@ -103,7 +103,8 @@ std::vector<std::uint64_t> PartStarts(InputFile& file, std::uint64_t size, int p
     } catch (const Failure&) {
       // Left to the part before, which reads these bytes again.
     }
-    if (start && *start > starts.back() && *start < size) starts.push_back(*start);
+    const std::uint64_t before = starts.empty() ? 0 : starts.back();
+    if (start && *start > before && *start < size) starts.push_back(*start);
   }
   return starts;
 }
@@ -112,8 +113,8 @@ std::optional<QuoteFileMap> CountInParts(InputFile& file, std::uint64_t size, in
                                          Processors& processors) {
   std::vector<std::unique_ptr<Part>> read;
   read.push_back(std::make_unique<Part>(0));
-  for (const std::uint64_t start : PartStarts(file, size, parts, read.front()->buffer.data())) {
-    if (start == 0) continue;
+  for (const std::uint64_t start :
+       LaterPartStarts(file, size, parts, read.front()->buffer.data())) {
     read.back()->end = start;
     read.push_back(std::make_unique<Part>(start));
   }

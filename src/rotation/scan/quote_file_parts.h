@@ -21,13 +21,14 @@ namespace zelkam {
 // there (CR line ends, say) is not split there.
 inline constexpr std::size_t kSplitWindow = 64 * 1024;
 
-// Where the parts of a file of `size` bytes begin, for at most `parts` parts of about the same
-// size: 0, then for each later part the offset just past the first LF at or after its share of
-// the file, read into `window` (kSplitWindow bytes). A share without a LF in its window, or
-// whose LF is not past the part before, is left to the part before; a window that cannot be
-// read is too (the part that reaches it then meets the failure in its place). Never raises but
+// Where the parts after the first begin, for a file of `size` bytes in at most `parts` parts of
+// about the same size: for each, the offset just past the first LF at or after its share of the
+// file, read into `window` (kSplitWindow bytes). A share without a LF in its window, or whose LF
+// is not past the part before, is left to the part before; a window that cannot be read is too
+// (the part that reaches it then meets the failure in its place). Never raises but
 // std::bad_alloc.
-std::vector<std::uint64_t> PartStarts(InputFile& file, std::uint64_t size, int parts, char* window);
+std::vector<std::uint64_t> LaterPartStarts(InputFile& file, std::uint64_t size, int parts,
+                                           char* window);
 
 // The map of the regular file `file` of `size` bytes (its stamp's), counted in at most `parts`
 // parts that `processors` read and scan at the same time. Returns nullopt when a part came out
