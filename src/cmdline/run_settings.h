@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "text/collection_format.h"
+
 namespace zelkam {
 
 struct RunSettings {
@@ -12,6 +14,7 @@ struct RunSettings {
   std::string colour_seq;   // its SGR parameters, empty when the word matched no colour
   bool quiet = false;       // "-": no tones, no start-up pause
   bool no_screen = false;   // "NS": no completion message
+  CollectionFormat format = CollectionFormat::kZelkam;  // --format
 };
 
 }  // namespace zelkam
