@@ -4,10 +4,7 @@
 // a little program that writes the text, so that the fuzzer reaches what the fast paths take
 // apart: long plain runs of CR LF and LF text, separators and short lines inside them, lone
 // CRs, CR NULs, NULs, byte 26, lines and quotes at the text limit, text saved as UTF-16. Each
-// piece lies in a buffer of its own size, so that a read outside it is seen. The text is also
-// split into up to four parts at LFs, each scanned by a scanner of its own, and the parts' maps
-// joined: the joined map holds the same separators, first long quote and long line, and true
-// checkpoints.
+// piece lies in a buffer of its own size, so that a read outside it is seen.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -177,95 +174,39 @@ void Expect(bool holds) {
   if (!holds) std::abort();
 }
 
-// One part of the text, [begin, end), fed in pieces of `sizes`; the end of the file when `last`.
-// Returns the failure's reason for a line over the limit, empty when there is none.
-std::string ScanPart(SeparatorScanner& scanner, const std::string& text, std::size_t begin,
-                     std::size_t end, const std::vector<std::size_t>& sizes, bool last) {
-  std::size_t pos = begin;
+void CheckScan(const std::string& text, const std::vector<std::size_t>& sizes,
+               SeparatorScanner::Kernel kernel, const zelkam::testing::PlainCount& plain) {
+  SeparatorScanner scanner(kernel);
+  std::size_t pos = 0;
   try {
     bool more = true;
-    for (std::size_t n = 0; more && pos < end; ++n) {
-      const std::size_t size = std::min(sizes[n % sizes.size()], end - pos);
+    for (std::size_t n = 0; more && pos < text.size(); ++n) {
+      const std::size_t size = std::min(sizes[n % sizes.size()], text.size() - pos);
       const auto piece = std::make_unique<char[]>(size);
       std::copy_n(text.data() + pos, size, piece.get());
       more = scanner.Feed(piece.get(), size);
       pos += size;
     }
-    if (more && last) scanner.Finish();
-    if (more && !last) scanner.FinishPart();
-    // Only a byte 26 ends the data early, in the last piece fed.
-    const std::size_t end_of_data = text.find('\x1a', begin);
-    Expect(more != (end_of_data < pos));
-    Expect(scanner.ended() == !more);
+    if (more) {
+      scanner.Finish();
+    } else {
+      // Only a byte 26 ends the data early, in the last piece fed.
+      const std::size_t end_of_data = text.find('\x1a');
+      Expect(end_of_data != std::string::npos && end_of_data < pos);
+    }
   } catch (const zelkam::Failure& failure) {
-    Expect(failure.error() == zelkam::ErrorNumber::kIllegalFunctionCall);
-    Expect(!failure.reason().empty());
-    return failure.reason();
-  }
-  return {};
-}
-
-// The text split into parts at `starts` (0 first, then offsets just past a LF), each scanned
-// apart; the parts up to the first failure joined. As the program reads a file in parts, a part
-// after one whose data ended does not count, nor does its failure.
-void CheckScan(const std::string& text, const std::vector<std::size_t>& starts,
-               const std::vector<std::size_t>& sizes, SeparatorScanner::Kernel kernel,
-               const zelkam::testing::PlainCount& plain) {
-  std::vector<SeparatorScanner> parts;
-  std::string failed;
-  for (std::size_t k = 0; k < starts.size() && failed.empty(); ++k) {
-    const bool last = k + 1 == starts.size();
-    SeparatorScanner part(kernel, starts[k]);
-    failed = ScanPart(part, text, starts[k], last ? text.size() : starts[k + 1], sizes, last);
-    if (failed.empty()) parts.push_back(std::move(part));
-  }
-  const bool data_ended = std::any_of(parts.begin(), parts.end(),
-                                      [](const SeparatorScanner& part) { return part.ended(); });
-  if (!failed.empty() && !data_ended) {
     Expect(plain.long_line.has_value());
+    Expect(failure.error() == zelkam::ErrorNumber::kIllegalFunctionCall);
     const std::string said = "is " + std::to_string(*plain.long_line) + " bytes long";
-    Expect(failed.compare(0, said.size(), said) == 0);
+    Expect(failure.reason().compare(0, said.size(), said) == 0);
     return;
   }
   Expect(!plain.long_line.has_value());
-  for (std::size_t k = 1; k < parts.size(); ++k) parts[0].Append(parts[k]);
-  const zelkam::QuoteFileMap& map = parts[0].map();
+  const zelkam::QuoteFileMap& map = scanner.map();
   Expect(map.separators == plain.separators);
   Expect(map.first_long_quote == plain.first_long_quote);
-  if (starts.size() == 1) {  // one scan keeps the plain reading's checkpoints exactly
-    Expect(map.checkpoints.size() == plain.checkpoints.size());
-    for (std::size_t k = 0; k < map.checkpoints.size(); ++k) {
-      Expect(map.checkpoints[k].separators == plain.checkpoints[k].first);
-      Expect(map.checkpoints[k].offset == plain.checkpoints[k].second);
-    }
-  }
-  // Joined or not, each checkpoint is the start of the line after its separator, in order.
-  Expect(map.checkpoints.size() <= SeparatorScanner::kMaxCheckpoints);
-  zelkam::Checkpoint before;
-  for (const zelkam::Checkpoint& checkpoint : map.checkpoints) {
-    Expect(checkpoint.separators > before.separators && checkpoint.offset > before.offset);
-    Expect(checkpoint.separators <= plain.separators);
-    const auto after = static_cast<std::size_t>(checkpoint.separators - 1);
-    Expect(checkpoint.offset == plain.line_after_separator[after]);
-    before = checkpoint;
-  }
-}
-
-// Where the text is split into parts: 0, then up to three offsets just past a LF, chosen by the
-// last bytes of the input (which also write the text, so that the corpus keeps its texts).
-std::vector<std::size_t> PartStarts(const std::uint8_t* data, std::size_t size,
-                                    const std::string& text) {
-  std::vector<std::size_t> starts{0};
-  if (size == 0 || text.empty()) return starts;
-  const std::size_t splits = data[size - 1] % 4;
-  for (std::size_t k = 0; k < splits && 2 * k + 3 <= size; ++k) {
-    const std::size_t choice = data[size - 2 - 2 * k] << 8 | data[size - 3 - 2 * k];
-    const std::size_t lf = text.find('\n', choice * text.size() >> 16);
-    if (lf + 1 < text.size()) starts.push_back(lf + 1);
-  }
-  std::sort(starts.begin(), starts.end());
-  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-  return starts;
+  Expect(map.stride == plain.stride);
+  Expect(map.checkpoints == plain.checkpoints);
 }
 
 }  // namespace
@@ -276,11 +217,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = TextOf(program);
   const zelkam::testing::PlainCount plain =
       zelkam::testing::CountPlainly(text, SeparatorScanner::kMaxCheckpoints);
-  const std::vector<std::size_t> starts = PartStarts(data, size, text);
   for (const auto kernel : {SeparatorScanner::Kernel::kBaseline, SeparatorScanner::Kernel::kAvx2}) {
-    CheckScan(text, {0}, sizes, kernel, plain);
-    CheckScan(text, {0}, {text.size() + 1}, kernel, plain);
-    if (starts.size() > 1) CheckScan(text, starts, sizes, kernel, plain);
+    CheckScan(text, sizes, kernel, plain);
+    CheckScan(text, {text.size() + 1}, kernel, plain);
   }
   return 0;
 }

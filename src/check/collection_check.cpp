@@ -145,7 +145,7 @@ CheckOutcome CheckCollection(Files& files, std::string_view shown_name, std::str
     try {
       c.map = MapQuoteFile(*copy, name);
     } catch (const Failure& failure) {
-      if (failure.error() != ErrorNumber::kIllegalFunctionCall) throw;  // else a line too long
+      if (failure.kind() != FailureKind::kLineTooLong) throw;
     }
     c.quotes = static_cast<std::int64_t>(c.lines.separator_lines.size());
     if (c.map.has_value() && c.map->separators != c.quotes) {

@@ -27,7 +27,6 @@ class CollectionCopy final : public Files {
   std::unique_ptr<ScratchFile> CreateScratchFile() override { return files_.CreateScratchFile(); }
   bool Exists(std::string_view name) override { return files_.Exists(name); }
   std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;
-  std::int64_t StampTimeNow() override { return files_.StampTimeNow(); }
 
  private:
   Files& files_;

@@ -13,15 +13,24 @@
 
 namespace zelkam {
 
+// Which of the program's own conditions a failure is, for code that catches it and acts on that
+// beyond the error number; most failures are kOther.
+enum class FailureKind {
+  kOther,
+  kLineTooLong,  // a line read is over the text limit (error 5); its number may be unknown yet
+};
+
 class Failure : public std::exception {
  public:
   explicit Failure(ErrorNumber error, std::string reason = {}, std::string file = {},
-                   std::string advice = {})
+                   std::string advice = {}, FailureKind kind = FailureKind::kOther)
       : error_(error),
+        kind_(kind),
         reason_(std::move(reason)),
         file_(std::move(file)),
         advice_(std::move(advice)) {}
   ErrorNumber error() const { return error_; }
+  FailureKind kind() const { return kind_; }
   // Why, in words: the operating system's reason ("No space left on device") or the program's
   // ("line 1 is not a whole number (\"x3\")"); empty when only the number is known.
   const std::string& reason() const { return reason_; }
@@ -39,6 +48,7 @@ class Failure : public std::exception {
 
  private:
   ErrorNumber error_;
+  FailureKind kind_;
   std::string reason_;
   std::string file_;
   std::string advice_;

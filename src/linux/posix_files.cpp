@@ -3,10 +3,8 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -49,17 +47,9 @@ class PosixInputFile final : public InputFile {
     if (opened != nullptr) opened_stamp_ = StampOf(*opened);
   }
   std::size_t Read(char* buffer, std::size_t size) override {
-    unread_.store(false, std::memory_order_relaxed);
+    unread_ = false;
     std::size_t got = 0;
     if (const int err = ReadSome(fd_.get(), buffer, size, got); err != 0) {
-      RaiseFileError(ReadError(err), err, name_);
-    }
-    return got;
-  }
-  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    unread_.store(false, std::memory_order_relaxed);
-    std::size_t got = 0;
-    if (const int err = ReadSomeAt(fd_.get(), offset, buffer, size, got); err != 0) {
       RaiseFileError(ReadError(err), err, name_);
     }
     return got;
@@ -67,11 +57,11 @@ class PosixInputFile final : public InputFile {
   // Until the first read or seek, the stamp of the open is the stamp before any reading: a
   // change from then on shows in a later stamp all the same, so it is not asked for again.
   std::optional<FileStamp> Stamp() override {
-    if (unread_.exchange(false, std::memory_order_relaxed)) return opened_stamp_;
+    if (std::exchange(unread_, false)) return opened_stamp_;
     return StampOf(fd_.get());
   }
   void Seek(std::uint64_t offset) override {
-    unread_.store(false, std::memory_order_relaxed);
+    unread_ = false;
     if (const int err = SeekTo(fd_.get(), offset); err != 0) {
       RaiseFileError(ReadError(err), err, name_);
     }
@@ -80,9 +70,7 @@ class PosixInputFile final : public InputFile {
  private:
   Descriptor fd_;
   std::string name_;  // as the command line gave it, for the report of a failure
-  // Nothing read, sought or stamped since the open's fstat; atomic, as ReadAt may be called from
-  // several threads at once.
-  std::atomic<bool> unread_;
+  bool unread_;       // nothing read, sought or stamped since the open's fstat
   std::optional<FileStamp> opened_stamp_;
 };
 
@@ -203,13 +191,6 @@ std::unique_ptr<DirectoryLock> PosixFiles::LockCurrentDirectory() {
   }
   locked_directory_ = lock->descriptor();
   return lock;
-}
-
-std::int64_t PosixFiles::StampTimeNow() {
-  // The clock the kernel stamps a file's changes with (coarser, so at most a tick behind).
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
 }  // namespace zelkam

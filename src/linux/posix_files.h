@@ -18,7 +18,6 @@ class PosixFiles final : public Files {
   std::unique_ptr<ScratchFile> CreateScratchFile() override;
   bool Exists(std::string_view name) override;
   std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;
-  std::int64_t StampTimeNow() override;
 
  private:
   LeftoverSweeper sweeper_;

@@ -139,18 +139,20 @@ TEST_F(PosixFilesTest, TheLetterCaseIsFoundInALongDirectory) {
   fs::current_path(dir_);
 }
 
-// The time now is on the clock of the stamps: a file written just now carries about the time
-// now, one dated back an hour an hour less.
-TEST_F(PosixFilesTest, TheTimeNowIsOnTheStampsClock) {
-  constexpr std::int64_t kSecond = 1'000'000'000;
+// Any time stamp is taken as the file system keeps it: a file dated past 2262, where
+// nanoseconds since 1970 no longer fit 64 bits, has a stamp, and a change of its date shows.
+TEST_F(PosixFilesTest, AFileDatedFarAheadHasAStampOfItsOwn) {
   Write("q.txt", "one");
-  const std::int64_t written = files_.OpenForReading("q.txt")->Stamp()->modified_ns;
-  const std::int64_t now = files_.StampTimeNow();
-  EXPECT_GE(now - written, -kSecond / 10);  // the stamps' clock is a tick coarser at most
-  EXPECT_LT(now - written, 10 * kSecond);
-  fs::last_write_time("q.txt", fs::file_time_type::clock::now() - std::chrono::hours(1));
-  const std::int64_t dated = files_.OpenForReading("q.txt")->Stamp()->modified_ns;
-  EXPECT_GT(files_.StampTimeNow() - dated, 3599 * kSecond);
+  constexpr time_t k2300 = 10'413'792'000;  // 2300-01-01, UTC
+  const struct timespec times[2] = {{k2300, 5}, {k2300, 999'999'999}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "q.txt", times, 0), 0);
+  const auto dated = files_.OpenForReading("q.txt")->Stamp();
+  ASSERT_TRUE(dated.has_value());
+  EXPECT_EQ(dated->modified_seconds, k2300);
+  EXPECT_EQ(dated->modified_nanoseconds, 999'999'999);
+  const struct timespec later[2] = {{k2300, 5}, {k2300 + 1, 999'999'999}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, "q.txt", later, 0), 0);
+  EXPECT_NE(files_.OpenForReading("q.txt")->Stamp(), dated);
 }
 
 // The first stamp of an open file may be the open's own; every later one sees a change.

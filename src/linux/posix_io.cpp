@@ -21,29 +21,15 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-namespace {
-
-// `read_once` (a read or a pread) again after an interruption; 0 with `got` set, or the errno.
-template <typename ReadOnce>
-int ReadRetrying(ReadOnce read_once, std::size_t& got) {
+int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got) {
   for (;;) {
-    const ssize_t n = read_once();
+    const ssize_t n = ::read(fd, buffer, size);
     if (n >= 0) {
       got = static_cast<std::size_t>(n);
       return 0;
     }
     if (errno != EINTR) return errno;
   }
-}
-
-}  // namespace
-
-int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got) {
-  return ReadRetrying([&] { return ::read(fd, buffer, size); }, got);
-}
-
-int ReadSomeAt(int fd, std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got) {
-  return ReadRetrying([&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); }, got);
 }
 
 int SeekTo(int fd, std::uint64_t offset) {
@@ -58,9 +44,12 @@ std::optional<FileStamp> StampOf(int fd) {
 
 std::optional<FileStamp> StampOf(const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return std::nullopt;
+  // Seconds and nanoseconds as they are: any time stamp, however far from now, is compared
+  // without arithmetic that could overflow.
   return FileStamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                    static_cast<std::uint64_t>(st.st_size),
-                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                   static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
 }  // namespace zelkam

@@ -24,9 +24,6 @@ int WriteAll(int fd, std::string_view bytes);
 // to the bytes read (0 at the end of the file). Returns 0, or the errno that stopped it.
 int ReadSome(int fd, char* buffer, std::size_t size, std::size_t& got);
 
-// The same from byte `offset` of `fd`, which does not move (pread).
-int ReadSomeAt(int fd, std::uint64_t offset, char* buffer, std::size_t size, std::size_t& got);
-
 // Moves `fd` to `offset` from the start. Returns 0, or the errno that stopped it.
 int SeekTo(int fd, std::uint64_t offset);
 

@@ -5,7 +5,6 @@
 #include "linux/posix_clock.h"
 #include "linux/posix_files.h"
 #include "linux/posix_keyboard.h"
-#include "linux/posix_processors.h"
 #include "linux/posix_stderr_report.h"
 #include "linux/posix_terminal.h"
 #include "linux/posix_terminal_sink.h"
@@ -30,7 +29,7 @@ struct PosixPlatform::Parts {
         keyboard(clock, [this] { console.Flush(); }),  // after a stop, the screen again
         tones(OpenSpeaker(clock)),
         report(!has_screen),
-        platform{files, console, keyboard, clock, *tones, report, processors} {}
+        platform{files, console, keyboard, clock, *tones, report} {}
 
   TerminalGuard guard;
   std::unique_ptr<DisplaySink> sink;
@@ -40,7 +39,6 @@ struct PosixPlatform::Parts {
   PosixFiles files;
   std::unique_ptr<ToneSink> tones;
   StderrReport report;
-  PosixProcessors processors;
   Platform platform;
 };
 

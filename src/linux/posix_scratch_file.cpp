@@ -48,13 +48,6 @@ class PosixScratchFile final : public ScratchFile {
     }
     return got;
   }
-  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    std::size_t got = 0;
-    if (const int err = ReadSomeAt(fd_.get(), offset, buffer, size, got); err != 0) {
-      RaiseFileError(ReadError(err), err, directory_);
-    }
-    return got;
-  }
   std::optional<FileStamp> Stamp() override { return StampOf(fd_.get()); }
   void Seek(std::uint64_t offset) override {
     if (const int err = SeekTo(fd_.get(), offset); err != 0) {

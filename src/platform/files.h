@@ -3,7 +3,7 @@
 // program's files (line ends, numbers) sit above this, in text_file.h.
 //
 // Every method raises Failure with the error number its contract names; which errno becomes which
-// number is decided once, in file_errors.h, for the real layer and the fake alike.
+// number is decided once, in linux/posix_file_errors.h, for the real layer and the fake alike.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,8 @@ struct FileStamp {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::uint64_t size = 0;
-  std::int64_t modified_ns = 0;
+  std::int64_t modified_seconds = 0;      // since 1970, as the file system keeps it
+  std::int64_t modified_nanoseconds = 0;  // within that second
   bool operator==(const FileStamp&) const = default;
 };
 
@@ -33,10 +34,6 @@ class InputFile {
   // Reads up to `size` bytes into `buffer`; returns how many, 0 only at the physical end.
   // Raises the error of ReadError (57 for a device failure).
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
-  // Reads up to `size` bytes from byte `offset` on into `buffer`, as Read does (0 only at or past
-  // the physical end), without moving the position the next Read starts at. Several threads may
-  // call it at once on one file. Raises the error of ReadError (57 for a device failure).
-  virtual std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) = 0;
   // The file's stamp, or nullopt when it is no regular file (a pipe, a device).
   virtual std::optional<FileStamp> Stamp() = 0;
   // The next Read starts at byte `offset`. Raises the error of ReadError.
@@ -119,9 +116,6 @@ class Files {
   // Waits for and takes the exclusive lock on the current directory that runs share.
   // Raises 75 (directory not readable) or 67 (no lock to be had).
   virtual std::unique_ptr<DirectoryLock> LockCurrentDirectory() = 0;
-  // The time a file changed now would carry in its stamp (FileStamp::modified_ns: the system's
-  // real time, in nanoseconds). Never raises.
-  virtual std::int64_t StampTimeNow() = 0;
 };
 
 }  // namespace zelkam

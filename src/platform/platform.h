@@ -6,7 +6,6 @@
 #include "platform/error_report.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "platform/processors.h"
 #include "platform/tone_sink.h"
 
 namespace zelkam {
@@ -18,7 +17,6 @@ struct Platform {
   Clock& clock;
   ToneSink& tones;
   ErrorReport& report;
-  Processors& processors;
 };
 
 // Shows what is drawn, lets the tones be heard, then pauses (a key press ends it early). Without

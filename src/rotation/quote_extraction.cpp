@@ -1,7 +1,6 @@
 #include "rotation/quote_extraction.h"
 
 #include <algorithm>
-#include <iterator>
 #include <optional>
 
 #include "core/failure.h"
@@ -12,8 +11,6 @@
 
 namespace zelkam {
 namespace {
-
-constexpr int kReadAttempts = 3;  // of a collection that another program keeps rewriting
 
 [[noreturn]] void RaiseQuoteTooLong(std::int64_t quote) {
   Raise(ErrorNumber::kIllegalFunctionCall,
@@ -35,13 +32,11 @@ std::string TextOf(std::unique_ptr<InputFile> file, std::int32_t index, const Qu
     if (map.first_long_quote != 0 && map.first_long_quote <= target) {
       RaiseQuoteTooLong(map.first_long_quote);  // a text on the way would grow too long
     }
-    // The last checkpoint before the quote's separator: the first that is not, less one.
-    const auto after = std::partition_point(
-        map.checkpoints.begin(), map.checkpoints.end(),
-        [target](const Checkpoint& checkpoint) { return checkpoint.separators < target; });
-    if (after != map.checkpoints.begin()) {
-      separators = std::prev(after)->separators;
-      offset = std::prev(after)->offset;
+    const std::int64_t skipped = std::min<std::int64_t>(
+        (target - 1) / map.stride, static_cast<std::int64_t>(map.checkpoints.size()));
+    if (skipped > 0) {
+      separators = skipped * map.stride;
+      offset = map.checkpoints[static_cast<std::size_t>(skipped - 1)];
       text = kLineEnd;  // what passing over a separator leaves
     }
   }
@@ -100,9 +95,10 @@ std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index,
     if (!map.stamp) return TextOf(files.OpenForReading(name), index, map);
     if (auto text = TextOfUnchanged(files, name, index, map)) return *text;
     // Changed since it was counted: counted again as it now stands, the index taken as the
-    // rotation would take it over the new count.
-    for (int attempt = 1; attempt < kReadAttempts; ++attempt) {
-      const QuoteFileMap fresh = MapQuoteFile(files, name);
+    // rotation would take it over the new count, in what is left of the run's passes.
+    for (int left = kReadAttempts - map.passes; left > 0;) {
+      const QuoteFileMap fresh = MapQuoteFile(files, name, left);
+      left -= fresh.passes;
       const std::int32_t fresh_index = NextQuoteIndex(index - std::int64_t{1}, fresh.separators);
       if (fresh.copy) return TextOfCopy(fresh_index, fresh);
       if (auto text = TextOfUnchanged(files, name, fresh_index, fresh)) return *text;

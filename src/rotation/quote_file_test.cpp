@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ TEST(QuoteFile, LineOverTheTextLimitIsIllegalFunctionCallAndNamesTheLine) {
     EXPECT_EQ(f.error(), ErrorNumber::kIllegalFunctionCall);
     EXPECT_EQ(f.file(), "Q");
     EXPECT_EQ(f.reason(), "line 4 is 40000 bytes long; at most 32767 are allowed") << pipe;
+    EXPECT_EQ(f.kind(), FailureKind::kLineTooLong);
+    // The line's number comes from what the count read, not from the name opened again.
+    EXPECT_EQ(std::count(files.log().begin(), files.log().end(), "open-read Q"), 1) << pipe;
   }
 }
 
@@ -218,16 +222,19 @@ TEST(QuoteFile, ACollectionRewrittenAfterTheCountIsTakenAsItNowStands) {
   }
 }
 
+// Changed at every read after the count: the run gives up once the count and the extraction
+// together have read the file whole three times.
 TEST(QuoteFile, ACollectionThatKeepsChangingIsHeldByAnotherProgram) {
   testing::FakeFiles files;
   files.Put("Q", kOld);
   const QuoteFileMap map = MapQuoteFile(files, "Q");
-  for (int read = 1; read <= 12; ++read)
+  for (int read = 1; read <= 30; ++read)
     files.RewriteAtRead("Q", read, read % 2 ? kNewShorter : kOld);
   const Failure f = FailureOf([&] { QuoteTextOf(files, "Q", 4, map); });
   EXPECT_EQ(f.error(), ErrorNumber::kPermissionDenied);
   EXPECT_EQ(f.file(), "Q");
   EXPECT_EQ(f.reason(), "changed while it was being read (another program is writing it)");
+  EXPECT_EQ(std::count(files.log().begin(), files.log().end(), "open-read Q"), kReadAttempts);
 }
 
 }  // namespace

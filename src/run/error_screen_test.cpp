@@ -42,8 +42,7 @@ class DrawnErrorScreenTest : public ::testing::Test {
   std::vector<std::string> rows;
   double paused = 0;
   SnapshotKeyboard keyboard{fake.console, rows, paused};
-  Platform platform{fake.files, fake.console, keyboard,       fake.clock,
-                    fake.tones, fake.report,  fake.processors};
+  Platform platform{fake.files, fake.console, keyboard, fake.clock, fake.tones, fake.report};
   zelkam::Run run{platform};
 };
 
@@ -131,7 +130,7 @@ class OrderReport final : public ErrorReport {
 TEST(ErrorScreen, TheSummaryAndTheAdviceFollowOnceTheScreenHasCleared) {
   testing::FakePlatform f;
   OrderReport report(f.console);
-  Platform platform{f.files, f.console, f.keyboard, f.clock, f.tones, report, f.processors};
+  Platform platform{f.files, f.console, f.keyboard, f.clock, f.tones, report};
   zelkam::Run r(platform);
   r.command_text = "QUOTES.TXT TODAY";
   ShowErrorScreen(r, Failure(ErrorNumber::kDiskFull, "No space left on device", "TODAY.ASC"),

@@ -30,8 +30,7 @@ void PlayStartupChirpUnlessQuiet(Run& run) {
 }
 
 void CountSeparators(Run& run) {
-  run.quote_map = MapQuoteFile(run.platform.files, run.settings.in_name,
-                               PartedReading{&run.platform.processors});
+  run.quote_map = MapQuoteFile(run.platform.files, run.settings.in_name);
   run.rotation.quote_count = run.quote_map.separators;
 }
 

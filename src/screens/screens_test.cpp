@@ -143,8 +143,7 @@ class RowAtEachBeep final : public ToneSink {
 TEST(Completion, EachPassDrawsTheMessageThreeColumnsFurtherRight) {
   FakePlatform fake;
   RowAtEachBeep beeps(fake.console);
-  Platform platform{fake.files, fake.console, fake.keyboard,  fake.clock,
-                    beeps,      fake.report,  fake.processors};
+  Platform platform{fake.files, fake.console, fake.keyboard, fake.clock, beeps, fake.report};
   ShowCompletion(platform, {});
   beeps.rows.push_back(fake.console.RowText(21));  // after the last pass
   ASSERT_EQ(beeps.rows.size(), 6u);
@@ -182,8 +181,7 @@ TEST(PacedShow, CompletionPassesAreSpreadOverTheBeeps) {
   testing::PacedFakePlatform f;
   TimedRow row(f.fake.clock);
   Console console(row);
-  Platform platform{f.fake.files, console,       f.fake.keyboard,  f.fake.clock,
-                    f.tones,      f.fake.report, f.fake.processors};
+  Platform platform{f.fake.files, console, f.fake.keyboard, f.fake.clock, f.tones, f.fake.report};
   ShowCompletion(platform, {});
   ASSERT_EQ(row.drawn_at.size(), 5u);
   for (std::size_t pass = 0; pass < 5; ++pass) {

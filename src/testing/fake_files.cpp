@@ -35,23 +35,18 @@ class FakeInputFile final : public InputFile {
  public:
   FakeInputFile(FakeFiles& files, std::string name) : files_(files), name_(std::move(name)) {}
   std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = ReadAt(pos_, buffer, size);
-    pos_ += n;
-    return n;
-  }
-  // Unlike the real one, not for several threads at once: the fake processors run tasks in turn.
-  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
     files_.BeforeRead(name_);
     const std::string* bytes = files_.Bytes(name_);
-    if (bytes == nullptr || offset >= bytes->size()) return 0;
-    const std::size_t n = std::min({size, bytes->size() - offset, files_.read_chunk()});
-    std::copy_n(bytes->data() + offset, n, buffer);
+    if (bytes == nullptr || pos_ >= bytes->size()) return 0;
+    const std::size_t n = std::min({size, bytes->size() - pos_, files_.read_chunk()});
+    std::copy_n(bytes->data() + pos_, n, buffer);
+    pos_ += n;
     return n;
   }
   std::optional<FileStamp> Stamp() override {
     const std::string* bytes = files_.Bytes(name_);
     return FileStamp{0, std::hash<std::string>{}(name_), bytes == nullptr ? 0 : bytes->size(),
-                     static_cast<std::int64_t>(files_.Version(name_))};
+                     static_cast<std::int64_t>(files_.Version(name_)), 0};
   }
   void Seek(std::uint64_t offset) override {
     files_.RaiseIfFailing(FileOp::kRead, name_);
@@ -75,10 +70,6 @@ class FakePipe final : public InputFile {
     std::copy_n(bytes.data(), n, buffer);
     bytes.erase(0, n);
     return n;
-  }
-  std::size_t ReadAt(std::uint64_t, char*, std::size_t) override {
-    files_.RaiseIfFailing(FileOp::kRead, name_);
-    RaiseFileError(ReadError(ESPIPE), ESPIPE, name_);
   }
   std::optional<FileStamp> Stamp() override { return std::nullopt; }
   void Seek(std::uint64_t) override { RaiseFileError(ReadError(ESPIPE), ESPIPE, name_); }
@@ -105,20 +96,16 @@ class FakeScratchFile final : public ScratchFile {
     ++writes_;
   }
   std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = ReadAt(pos_, buffer, size);
+    if (pos_ >= bytes_.size()) return 0;
+    const std::size_t n = std::min(size, bytes_.size() - pos_);
+    std::copy_n(bytes_.data() + pos_, n, buffer);
     pos_ += n;
-    return n;
-  }
-  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
-    std::copy_n(bytes_.data() + offset, n, buffer);
     return n;
   }
   // A regular file of its own, changed only by its writes.
   std::optional<FileStamp> Stamp() override {
-    return FileStamp{kScratchDevice, reinterpret_cast<std::uintptr_t>(this), bytes_.size(),
-                     writes_};
+    return FileStamp{kScratchDevice, reinterpret_cast<std::uintptr_t>(this), bytes_.size(), writes_,
+                     0};
   }
   void Seek(std::uint64_t offset) override { pos_ = offset; }
 

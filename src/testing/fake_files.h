@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -73,11 +72,7 @@ class FakeFiles final : public Files {
   static constexpr const char* kScratchDirectory = "/tmp";
   bool Exists(std::string_view name) override;
   std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;
-  // A file's stamp carries its version (1, 2, ... as it is put or rewritten) as its time; the
-  // time now is long after all of them unless a test sets it, to one of them for a file that
-  // has just been written.
-  std::int64_t StampTimeNow() override { return stamp_time_now_; }
-  void SetStampTimeNow(std::int64_t time) { stamp_time_now_ = time; }
+  // A file's stamp carries its version (1, 2, ... as it is put or rewritten) as its time.
 
   // Used by the fake files and lock; not for tests.
   void RaiseIfFailing(FileOp op, const std::string& name);
@@ -116,7 +111,6 @@ class FakeFiles final : public Files {
   std::vector<Fault> faults_;
   std::vector<std::string> log_;
   std::size_t read_chunk_ = 1 << 20;
-  std::int64_t stamp_time_now_ = std::numeric_limits<std::int64_t>::max();
   std::string rename_target_;  // the new name of the rename under way
   int locks_held_ = 0;
   std::optional<FileSystemSpace> scratch_space_;

@@ -61,8 +61,7 @@ void FakeSampleDevice::Drain() {
   if (const auto queued = FramesQueued()) clock_.Advance(static_cast<double>(*queued) / kRate);
 }
 
-FakePlatform::FakePlatform()
-    : platform{files, console, keyboard, clock, tones, report, processors} {}
+FakePlatform::FakePlatform() : platform{files, console, keyboard, clock, tones, report} {}
 
 namespace {
 
@@ -75,9 +74,8 @@ std::unique_ptr<FakeSampleDevice> NewDevice(FakeClock& clock, FakeSampleDevice*&
 }  // namespace
 
 PacedFakePlatform::PacedFakePlatform()
-    : tones(NewDevice(fake.clock, device), fake.clock), platform{fake.files,     fake.console,
-                                                                 fake.keyboard,  fake.clock,
-                                                                 tones,          fake.report,
-                                                                 fake.processors} {}
+    : tones(NewDevice(fake.clock, device), fake.clock), platform{fake.files,    fake.console,
+                                                                 fake.keyboard, fake.clock,
+                                                                 tones,         fake.report} {}
 
 }  // namespace zelkam::testing

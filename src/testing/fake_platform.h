@@ -15,7 +15,6 @@
 #include "platform/platform.h"
 #include "platform/tone_sink.h"
 #include "testing/fake_files.h"
-#include "testing/fake_processors.h"
 
 namespace zelkam::testing {
 
@@ -127,7 +126,6 @@ struct FakePlatform {
   FakeKeyboard keyboard{clock};
   RecordingToneSink tones{clock};
   RecordingReport report;
-  FakeProcessors processors;
   RecordingSink sink;
   Console console{sink};
   Platform platform;

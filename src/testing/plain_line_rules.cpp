@@ -78,11 +78,10 @@ PlainCount CountPlainly(const std::string& bytes, std::size_t max_checkpoints) {
     }
     ++count.separators;
     quote_length = 2;
-    count.line_after_separator.push_back(line.next);
     if (!line.ended || count.separators % count.stride != 0) continue;
-    count.checkpoints.emplace_back(count.separators, line.next);
+    count.checkpoints.push_back(line.next);
     if (count.checkpoints.size() <= max_checkpoints) continue;
-    std::vector<std::pair<std::int64_t, std::uint64_t>> kept;  // after separators 2s, 4s, ...
+    std::vector<std::uint64_t> kept;  // those after separators 2s, 4s, ...
     for (std::size_t k = 1; k < count.checkpoints.size(); k += 2) {
       kept.push_back(count.checkpoints[k]);
     }

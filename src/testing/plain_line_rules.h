@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace zelkam::testing {
@@ -39,12 +38,8 @@ struct PlainCount {
   std::int64_t separators = 0;
   std::int64_t first_long_quote = 0;  // the first quote whose text grows past the limit, or 0
   std::int64_t stride = 1;
-  // For every stride-th separator that a line end ends: its number and the start of the line
-  // after it.
-  std::vector<std::pair<std::int64_t, std::uint64_t>> checkpoints;
-  // For each separator in turn, the start of the line after it; the end of the data for one
-  // that the end of the data ends.
-  std::vector<std::uint64_t> line_after_separator;
+  // The start of the line after every stride-th separator that a line end ends.
+  std::vector<std::uint64_t> checkpoints;
 };
 PlainCount CountPlainly(const std::string& bytes, std::size_t max_checkpoints);
 

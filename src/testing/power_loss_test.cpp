@@ -47,8 +47,7 @@ constexpr int kQuoteCount = 4;
 constexpr PersistenceModel kModels[] = {PersistenceModel::kWeak, PersistenceModel::kExt4Ordered};
 
 int RunOver(Files& files, FakePlatform& fake) {
-  Platform platform{files,      fake.console, fake.keyboard,  fake.clock,
-                    fake.tones, fake.report,  fake.processors};
+  Platform platform{files, fake.console, fake.keyboard, fake.clock, fake.tones, fake.report};
   Run run(platform);
   run.command_tail = kTail;
   return RunProgram(run);

@@ -65,7 +65,6 @@ class RecordingFiles final : public Files {
   std::unique_ptr<DirectoryLock> LockCurrentDirectory() override {
     return files_.LockCurrentDirectory();  // a lock changes nothing on the disk
   }
-  std::int64_t StampTimeNow() override { return files_.StampTimeNow(); }
 
   // Used by the recording output file; not for tests.
   void Record(FileOperation op) { journal_.push_back(std::move(op)); }

@@ -97,7 +97,8 @@ void TextReader::ReadLineInto(std::string& line, LineFacts* facts) {
     const char* stop = FindLineByte(begin, end);
     const std::size_t run = static_cast<std::size_t>(stop - begin);
     if (line.size() + run > kMaxTextLength && facts == nullptr) {
-      Raise(ErrorNumber::kIllegalFunctionCall, LongLineReason(line_number_));
+      throw Failure(ErrorNumber::kIllegalFunctionCall, LongLineReason(line_number_), {}, {},
+                    FailureKind::kLineTooLong);
     }
     line.append(begin, std::min(run, kMaxTextLength - line.size()));
     length += run;
@@ -136,7 +137,8 @@ std::int32_t TextReader::ReadInteger() {
   for (int c = PeekByte(); c >= 0 && c != kBlank && c != kComma && c != kCr && c != kLf;
        c = PeekByte()) {
     if (field.size() == kMaxTextLength) {
-      Raise(ErrorNumber::kIllegalFunctionCall, LongLineReason(line_number_));
+      throw Failure(ErrorNumber::kIllegalFunctionCall, LongLineReason(line_number_), {}, {},
+                    FailureKind::kLineTooLong);
     }
     field += static_cast<char>(c);
     SkipByte();

@@ -1,11 +1,11 @@
-// A collection of some tens of MB: the run reads it in parts on several processors, and takes
-// the same quote as a run allowed only one.
+// A collection of some tens of MB, as a nightly job finds it: the run takes its last quote, and
+// does so on the one thread it starts with, however many processors it may use.
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kCollectionSize = 40u << 20;  // enough for the most parts
+constexpr std::size_t kCollectionSize = 40u << 20;
 constexpr int kLinesPerQuote = 7;
 
 std::string QuoteLine(int quote, int line) {
@@ -51,14 +51,11 @@ bool HasStrace() { return std::system("strace -V > /dev/null 2>&1") == 0; }
 
 class LargeCollection : public ::testing::Test {
  protected:
-  // The collection as a nightly job finds it: written a while ago. (One written a moment ago is
-  // read whole, below.)
+  // The collection as a nightly job finds it: written a while ago.
   void SetUp() override {
     quotes = WriteCollection(dir.path() / "BIG.TXT");
-    SetWrittenAgo(std::chrono::hours(1));
-  }
-  void SetWrittenAgo(std::chrono::seconds ago) {
-    fs::last_write_time(dir.path() / "BIG.TXT", fs::file_time_type::clock::now() - ago);
+    fs::last_write_time(dir.path() / "BIG.TXT",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
   }
 
   // Runs the program quietly on BIG.TXT after `prefix` (a command that the run goes through),
@@ -88,32 +85,17 @@ class LargeCollection : public ::testing::Test {
   int quotes = 0;
 };
 
-TEST_F(LargeCollection, ManyProcessorsAndOneTakeTheSameLastQuote) {
-  cpu_set_t allowed;
-  ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
-  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "needs two processors to split the reading";
+TEST_F(LargeCollection, TheLastQuoteComesFromOneThread) {
   const bool strace = HasStrace();
   int threads = -1;
   EXPECT_EQ(RunForLastQuote("", strace ? &threads : nullptr), ShownQuote(quotes));
   if (strace) {
-    EXPECT_GE(threads, 1) << "the reading was shared";
-  }
-  EXPECT_EQ(RunForLastQuote("taskset -c 0", strace ? &threads : nullptr), ShownQuote(quotes));
-  if (strace) {
-    EXPECT_EQ(threads, 0) << "one processor: one thread";
+    EXPECT_EQ(threads, 0) << "the run started a thread";
+  } else {
+    std::cout << "strace is not installed: the threads are not counted\n";
   }
   EXPECT_EQ(ReadFile(dir.path() / "zelkam.inf"),
             " " + std::to_string(quotes) + " \r\n " + std::to_string(quotes) + " \r\n");
-}
-
-// A collection changed a moment ago may still be being written over in place: one reader from
-// the start, which trails such a writer, instead of parts that would read ahead of it.
-TEST_F(LargeCollection, ACollectionJustWrittenIsReadByOneThread) {
-  if (!HasStrace()) GTEST_SKIP() << "needs strace to count the threads";
-  SetWrittenAgo(std::chrono::seconds(0));
-  int threads = -1;
-  EXPECT_EQ(RunForLastQuote("", &threads), ShownQuote(quotes));
-  EXPECT_EQ(threads, 0);
 }
 
 }  // namespace

@@ -119,8 +119,7 @@ std::vector<std::string> WithTemporariesNamed(std::vector<std::string> ops) {
 std::vector<std::string> RecordedRun(testing::FakePlatform& fake, const RunCase& c) {
   c.fault(fake.files);
   testing::RecordingFiles files(fake.files);
-  Platform platform{files,      fake.console, fake.keyboard,  fake.clock,
-                    fake.tones, fake.report,  fake.processors};
+  Platform platform{files, fake.console, fake.keyboard, fake.clock, fake.tones, fake.report};
   Run run(platform);
   for (const std::string& arg : kArgs) {
     run.command_tail += (run.command_tail.empty() ? "" : " ") + arg;

@@ -36,9 +36,9 @@ class CollectionInput {
   bool Unchanged() { return !stamp_ || file_->Stamp() == stamp_; }
   // The copy of what was read; null for a regular file.
   const std::shared_ptr<ScratchFile>& copy() const { return copy_; }
-  // The open file, for reading it at offsets (InputFile::ReadAt) while it stays with the input.
+  // The open file, for reading it again without opening it by name: lent, or taken (then the
+  // input reads no more).
   InputFile& file() { return *file_; }
-  // The open file, for reading it again without opening it by name; the input reads no more.
   std::unique_ptr<InputFile> TakeFile() { return std::move(file_); }
 
  private:

@@ -12,22 +12,15 @@
 
 namespace zelkam {
 
-// A place the extraction may start reading from instead of the file's start.
-struct Checkpoint {
-  // The separators before `offset`: it follows separator number `separators`.
-  std::int64_t separators = 0;
-  std::uint64_t offset = 0;  // the start of the line after that separator
-  bool operator==(const Checkpoint&) const = default;
-};
-
 struct QuoteFileMap {
   std::int32_t separators = 0;
+  int passes = 1;  // the whole-file passes the count took, the last of them this map's
   // The first quote (1-based; the part after the last separator is separators + 1) whose text
   // would grow past the text limit, or 0 when none does.
   std::int64_t first_long_quote = 0;
-  // Increasing in both fields; at most SeparatorScanner::kMaxCheckpoints. A map joined from
-  // parts scanned apart need not have one stride between them.
-  std::vector<Checkpoint> checkpoints;
+  // checkpoints[i] is the offset of the line after separator (i + 1) * stride.
+  std::int64_t stride = 1;
+  std::vector<std::uint64_t> checkpoints;
   std::optional<FileStamp> stamp;  // the file these offsets belong to
   // A collection that cannot be read twice (a pipe, a FIFO, a device: no stamp) is copied into
   // a scratch file as it is counted; the offsets are then those of the copy, which the
@@ -45,9 +38,6 @@ class BorrowedInput final : public InputFile {
  public:
   explicit BorrowedInput(InputFile& file) : file_(file) {}
   std::size_t Read(char* buffer, std::size_t size) override { return file_.Read(buffer, size); }
-  std::size_t ReadAt(std::uint64_t offset, char* buffer, std::size_t size) override {
-    return file_.ReadAt(offset, buffer, size);
-  }
   std::optional<FileStamp> Stamp() override { return file_.Stamp(); }
   void Seek(std::uint64_t offset) override { file_.Seek(offset); }
 

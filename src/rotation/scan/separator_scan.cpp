@@ -31,9 +31,16 @@ std::uint64_t LinesIn(std::uint64_t ends) {
 
 // MapQuoteFile puts the line's number in front once it knows it.
 [[noreturn]] void RaiseLineTooLong(std::uint64_t length) {
-  Raise(ErrorNumber::kIllegalFunctionCall, "is " + std::to_string(length) +
-                                               " bytes long; at most " +
-                                               std::to_string(kMaxTextLength) + " are allowed");
+  throw Failure(ErrorNumber::kIllegalFunctionCall,
+                "is " + std::to_string(length) + " bytes long; at most " +
+                    std::to_string(kMaxTextLength) + " are allowed",
+                {}, {}, FailureKind::kLineTooLong);
+}
+
+[[noreturn]] void RaiseTooManySeparators() {
+  Raise(ErrorNumber::kOverflow, "holds more than " +
+                                    std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                                    " separator lines");
 }
 
 struct BaselineMasks {
@@ -43,17 +50,8 @@ struct BaselineMasks {
 
 }  // namespace
 
-SeparatorScanner::SeparatorScanner(Kernel kernel, std::uint64_t start)
-    : kernel_(kernel == Kernel::kAvx2 && Avx2Available() ? Kernel::kAvx2 : Kernel::kBaseline),
-      block_offset_(start),
-      line_start_(start),
-      counted_to_(start) {}
-
-void SeparatorScanner::RaiseTooManySeparators() {
-  Raise(ErrorNumber::kOverflow, "holds more than " +
-                                    std::to_string(std::numeric_limits<std::int32_t>::max()) +
-                                    " separator lines");
-}
+SeparatorScanner::SeparatorScanner(Kernel kernel)
+    : kernel_(kernel == Kernel::kAvx2 && Avx2Available() ? Kernel::kAvx2 : Kernel::kBaseline) {}
 
 bool SeparatorScanner::Feed(const char* data, std::size_t size) {
   if (ended_) return false;
@@ -104,7 +102,6 @@ bool SeparatorScanner::OnLowByte(const char* data, std::size_t i) {
       NoteOpenLine(data, i);
       block_offset_ += i;
       Finish();
-      data_ended_ = true;
       return false;
     default:
       return true;  // a tab or another low byte: text like any other
@@ -217,10 +214,9 @@ void SeparatorScanner::AddToQuoteLength(std::uint64_t bytes) {
 
 void SeparatorScanner::CountSeparator() {
   if (map_.separators == std::numeric_limits<std::int32_t>::max()) RaiseTooManySeparators();
-  if (map_.separators == 0) head_length_ = quote_length_;
   ++map_.separators;
   // The stride is a power of two (it starts at 1 and doubles): a mask instead of a division.
-  if ((map_.separators & (stride_ - 1)) == 0) checkpoint_pending_ = true;
+  if ((map_.separators & (map_.stride - 1)) == 0) checkpoint_pending_ = true;
   quote_length_ = kLineEndLength;  // the line end the passed-over separator leaves
 }
 
@@ -267,18 +263,15 @@ void SeparatorScanner::NoteOpenLine(const char* data, std::size_t size) {
 
 void SeparatorScanner::FlushCheckpoint() {
   checkpoint_pending_ = false;
-  map_.checkpoints.push_back({map_.separators, line_start_});
-  if (map_.checkpoints.size() > kMaxCheckpoints) ThinCheckpoints();
-}
-
-void SeparatorScanner::ThinCheckpoints() {
-  // Keep the second, the fourth, ...: in one scan, those after separators 2s, 4s, ...
+  map_.checkpoints.push_back(line_start_);
+  if (map_.checkpoints.size() <= kMaxCheckpoints) return;
+  // Keep the checkpoints after separators 2s, 4s, ...: the stride doubles.
   std::size_t kept = 0;
   for (std::size_t i = 1; i < map_.checkpoints.size(); i += 2) {
     map_.checkpoints[kept++] = map_.checkpoints[i];
   }
   map_.checkpoints.resize(kept);
-  stride_ *= 2;
+  map_.stride *= 2;
 }
 
 void SeparatorScanner::Finish() {

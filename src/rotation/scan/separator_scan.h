@@ -25,32 +25,15 @@ class SeparatorScanner {
   // has only the baseline. Both give the same result; the tests run both.
   enum class Kernel { kBaseline, kAvx2 };
   static bool Avx2Available();
-  // Scans the file from `start`: 0, or the offset just past a LF, where a line begins whatever
-  // the bytes before it are. A file may so be scanned in parts, each by its own scanner, and
-  // the parts joined by Append.
-  explicit SeparatorScanner(Kernel kernel = Kernel::kAvx2, std::uint64_t start = 0);
+  explicit SeparatorScanner(Kernel kernel = Kernel::kAvx2);
 
   // Takes the next bytes of the file. Returns false once a byte 26 has ended the data (the rest
   // is never looked at). Raises 5 for a line over the text limit, 6 past 2147483647 separators.
   bool Feed(const char* data, std::size_t size);
   // The physical end of the file: ends its last line.
   void Finish();
-  // The end of a part that another scanner goes on from, fed up to just past a LF (not the
-  // file's end: the last line is not ended by it; it ended at its LF).
-  void FinishPart();
-  // True once a byte 26 ended the data in what was fed (Feed returned false).
-  bool ended() const { return data_ended_; }
-  // Takes on `next`, the scanner of the part that begins where this one's ended (this one
-  // after FinishPart; `next` after Finish or FinishPart): the map becomes that of both parts
-  // read as one, exactly as one scanner would have made it (separators, first_long_quote), its
-  // checkpoints those of both, thinned to at most kMaxCheckpoints by keeping every other one.
-  // For a file scanned in up to four parts, neighbouring checkpoints (and the first from the
-  // start, the last from the end) stay within four strides of one scanner's. Nothing changes
-  // when this one's data ended. Raises 6 past 2147483647 separators, as Feed does, leaving this
-  // map as it was. `next` is used up: its checkpoints may be thinned.
-  void Append(SeparatorScanner& next);
 
-  // The result, after Finish, FinishPart (for the part alone) or after Feed returned false.
+  // The result, after Finish or after Feed returned false.
   QuoteFileMap& map() { return map_; }
 
  private:
@@ -94,11 +77,6 @@ class SeparatorScanner {
   void AddToQuoteLength(std::uint64_t bytes);
   void CountSeparator();
   void FlushCheckpoint();
-  // The length of the quote text this part's data begins with, up to its first separator.
-  std::int64_t HeadLength() const { return map_.separators != 0 ? head_length_ : quote_length_; }
-  // Keeps every other checkpoint, the stride doubling.
-  void ThinCheckpoints();
-  [[noreturn]] static void RaiseTooManySeparators();
 
   // What the fields mean, between any two bytes looked at (offsets are file offsets; "next" is
   // the offset of the next byte to look at, block_offset_ + the index into the piece):
@@ -115,15 +93,11 @@ class SeparatorScanner {
   // - open_line_byte_ is the first byte other than NUL of the current line, one that lies in an
   //   earlier piece, when open_line_start_ == line_start_ (the line of length 1 may be "!"). Line
   //   starts only grow, so a byte noted for an earlier line is never taken for a later one.
-  // - checkpoint_pending_: a separator made map_.separators a multiple of stride_, and the
+  // - checkpoint_pending_: a separator made map_.separators a multiple of map_.stride, and the
   //   checkpoint (the start of the line after it) is stored once its line end is complete.
-  //   Between neighbouring checkpoints lie stride_ separators, but where parts were joined.
-  // - head_length_: once a separator was counted, the length quote_length_ had before the
-  //   first: the text that continues the quote the part before this one ended in.
   // - lf_style_: the last plain run ended in LF text rather than CR LF text; the next one tries
   //   that style first.
-  // - ended_ is set once the data (or the part) has ended: by Finish, FinishPart or a byte 26,
-  //   which sets data_ended_ as well. Nothing is looked at after that.
+  // - ended_ is set once the data has ended; nothing is looked at after that.
   Kernel kernel_;
   QuoteFileMap map_;
   std::uint64_t block_offset_ = 0;  // the file offset of the piece being fed
@@ -134,12 +108,9 @@ class SeparatorScanner {
   char open_line_byte_ = 0;
   std::int64_t quote_length_ = 0;
   std::uint64_t counted_to_ = 0;
-  std::int64_t stride_ = 1;
-  std::int64_t head_length_ = 0;
   bool checkpoint_pending_ = false;
   bool lf_style_ = false;
   bool ended_ = false;
-  bool data_ended_ = false;
 };
 
 }  // namespace zelkam

@@ -12,7 +12,6 @@
 #include "core/failure.h"
 #include "rotation/quote_extraction.h"
 #include "rotation/scan/quote_file_mapping.h"
-#include "rotation/scan/separator_scan_parts_check.h"
 #include "testing/fake_files.h"
 #include "testing/plain_line_rules.h"
 #include "text/text_file.h"
@@ -113,14 +112,6 @@ std::string PlainLinesText(std::mt19937& rng, std::size_t size, Ends ends) {
   return out;
 }
 
-// The checkpoints as the plain reading gives them.
-std::vector<std::pair<std::int64_t, std::uint64_t>> Pairs(const std::vector<Checkpoint>& from) {
-  std::vector<std::pair<std::int64_t, std::uint64_t>> pairs;
-  for (const Checkpoint& checkpoint : from)
-    pairs.emplace_back(checkpoint.separators, checkpoint.offset);
-  return pairs;
-}
-
 // Feeds the scanner in pieces whose sizes come from `sizes`, cycling.
 std::optional<QuoteFileMap> Scan(const std::string& bytes, const std::vector<std::size_t>& sizes,
                                  SeparatorScanner::Kernel kernel) {
@@ -171,7 +162,8 @@ void CheckAgainstPlain(const std::string& bytes, std::mt19937& rng) {
   const auto plain = testing::CountPlainly(bytes, SeparatorScanner::kMaxCheckpoints);
   if (bytewise) {
     ASSERT_EQ(bytewise->first_long_quote, plain.first_long_quote);
-    ASSERT_EQ(Pairs(bytewise->checkpoints), plain.checkpoints);
+    ASSERT_EQ(bytewise->checkpoints, plain.checkpoints);
+    ASSERT_EQ(bytewise->stride, plain.stride);
   }
   for (const auto& sizes : splits) {
     for (const auto kernel :
@@ -184,11 +176,10 @@ void CheckAgainstPlain(const std::string& bytes, std::mt19937& rng) {
       ASSERT_EQ(map->separators, separators);
       ASSERT_EQ(map->first_long_quote, bytewise->first_long_quote);
       ASSERT_EQ(map->checkpoints, bytewise->checkpoints);
+      ASSERT_EQ(map->stride, bytewise->stride);
     }
   }
-  // The same, scanned in parts that begin just past a LF and joined.
-  scan_check::CheckPartsAgainstPlain(bytes, rng);
-  if (!lines || ::testing::Test::HasFatalFailure()) return;
+  if (!lines) return;
 
   // The buffered line reader.
   testing::FakeFiles files;
@@ -406,7 +397,7 @@ TEST(SeparatorScan, ManySeparatorsThinTheCheckpoints) {
   const QuoteFileMap map = MapQuoteFile(files, "Q");
   EXPECT_EQ(map.separators, 20000);
   EXPECT_LE(map.checkpoints.size(), SeparatorScanner::kMaxCheckpoints);
-  EXPECT_GT(map.checkpoints.front().separators, 1);  // thinned: the stride grew
+  EXPECT_GT(map.stride, 1);
   for (const std::int32_t index : {1, 2, 4095, 4096, 4097, 8192, 12345, 19999, 20000}) {
     const std::string expected =
         (index == 1 ? "" : "\r\n") + std::string("\r\nquote ") + std::to_string(index);
