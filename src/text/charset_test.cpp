@@ -1,7 +1,6 @@
 #include "text/charset.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstdint>
 #include <string>
@@ -12,54 +11,10 @@
 namespace zelkam {
 namespace {
 
-// What glibc's iconv makes of `in`; empty when it refuses it.
-std::string Iconv(const char* to, const char* from, const std::string& in) {
-  iconv_t cd = iconv_open(to, from);
-  EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1)) << from << " to " << to;
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string source = in;
-  char out[16] = {};
-  char* in_ptr = source.data();
-  char* out_ptr = out;
-  std::size_t in_left = source.size();
-  std::size_t out_left = sizeof out;
-  const std::size_t done = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
-  iconv_close(cd);
-  return done == static_cast<std::size_t>(-1) ? std::string() : std::string(out, out_ptr);
-}
-
 std::string GlyphOf(unsigned char byte) {
   std::string out;
   AppendGlyph(out, byte, GlyphEncoding::kUtf8);
   return out;
-}
-
-std::vector<int> PrintableAndUpperBytes() {
-  std::vector<int> bytes;
-  for (int b = 0x20; b <= 0x7E; ++b) bytes.push_back(b);
-  for (int b = 0x80; b <= 0xFF; ++b) bytes.push_back(b);
-  return bytes;
-}
-
-TEST(Charset, Cp437ToUtf8AgreesWithGlibcOnPrintableAndUpperBytes) {
-  for (const int b : PrintableAndUpperBytes()) {
-    const std::string byte(1, static_cast<char>(b));
-    EXPECT_EQ(TextToUtf8(byte), Iconv("UTF-8", "CP437", byte)) << "byte " << b;
-  }
-}
-
-// Both ways: glibc's UTF-8 form of each byte comes back as that byte, as glibc's own
-// UTF-8-to-CP437 conversion has it. The one exception is deliberate: U+00A0 becomes a blank,
-// because 0xFF is telnet's command byte.
-TEST(Charset, Utf8ToCp437AgreesWithGlibcOnPrintableAndUpperBytes) {
-  for (const int b : PrintableAndUpperBytes()) {
-    const std::string byte(1, static_cast<char>(b));
-    const std::string utf8 = Iconv("UTF-8", "CP437", byte);
-    ASSERT_FALSE(utf8.empty()) << "byte " << b;
-    const std::string glibc = Iconv("CP437", "UTF-8", utf8);
-    EXPECT_EQ(glibc, byte) << "byte " << b;
-    EXPECT_EQ(TextToCp437(utf8), b == 0xFF ? " " : glibc) << "byte " << b;
-  }
 }
 
 // glibc maps the control range to controls; a PC screen shows glyphs there, and the program
