@@ -12,8 +12,11 @@
 #include "linux/posix_files.h"
 #include "linux/posix_io.h"
 #include "linux/posix_platform.h"
+#include "linux/posix_same_file.h"
+#include "rotation/state_file.h"
 #include "run/run.h"
 #include "run/run_program.h"
+#include "run/state_file_usage.h"
 
 namespace {
 
@@ -29,12 +32,14 @@ int WriteText(std::string_view text) {
 }
 
 // zelkam --check QUOTEFILE: the quote file's name is read as a run reads it (letters a to z in
-// upper case, then resolved in any letter case); the report names it as given.
+// upper case, then resolved in any letter case); the report names it as given. The state file
+// is the one --state names, as a run would use it.
 int Check(const zelkam::OptionScan& scan) {
-  const std::string_view given = scan.operands[0];
+  const std::string_view given = zelkam::CheckedFileOf(scan);
   zelkam::PosixFiles files;
-  const zelkam::CheckOutcome outcome = zelkam::CheckCollection(
-      files, given, zelkam::RawCommandText(given), zelkam::EncodingOf(scan));
+  const zelkam::CheckOutcome outcome =
+      zelkam::CheckCollection(files, given, zelkam::RawCommandText(given), zelkam::EncodingOf(scan),
+                              zelkam::StateFileNamesFor(zelkam::StateNameOf(scan)));
   if (!outcome.error.empty()) zelkam::WriteAll(kStderr, outcome.error);
   if (outcome.report.empty()) return outcome.status;
   const int written = WriteText(outcome.report);
@@ -59,9 +64,18 @@ int main(int argc, char** argv) {
     case zelkam::Request::kRun:
       break;
   }
+  const std::string command_tail = zelkam::JoinArguments(scan.operands);
+  const std::string state_error = zelkam::StateFileUsageError(
+      zelkam::StateNameOf(scan), zelkam::RawCommandText(command_tail), zelkam::NamesSameFile);
+  if (!state_error.empty()) {
+    zelkam::WriteAll(kStderr, state_error);
+    return zelkam::kExitUsage;
+  }
   zelkam::PosixPlatform posix;
   zelkam::Run run(posix.platform());
-  run.command_tail = zelkam::JoinArguments(scan.operands);
+  run.command_tail = command_tail;
   run.encoding = zelkam::EncodingOf(scan);
+  run.settings.format = *zelkam::FormatOf(scan);
+  run.settings.state_name = zelkam::StateNameOf(scan);
   return zelkam::RunProgram(run);
 }

@@ -99,12 +99,12 @@ struct StateOutcome {
   std::string problem;               // a message for zelkam.inf, or empty
 };
 
-StateOutcome CheckState(Files& files, const Collection& c) {
+StateOutcome CheckState(Files& files, const StateFileNames& state_file, const Collection& c) {
   std::int64_t stored = 0;  // a missing state file is made afresh, as index 0
   try {
-    stored = ReadStoredIndex(files);
+    stored = ReadStoredIndex(files, state_file);
   } catch (const Failure& failure) {
-    if (failure.error() != ErrorNumber::kFileNotFound || files.Exists(kStateFileName)) {
+    if (failure.error() != ErrorNumber::kFileNotFound || files.Exists(state_file.state)) {
       return {std::nullopt, "unreadable: " + ErrorText(failure) +
                                 ": every run fails at line 521 until it is mended or removed"};
     }
@@ -135,7 +135,7 @@ std::string NextRunText(const Collection& c, const StateOutcome& state) {
 }  // namespace
 
 CheckOutcome CheckCollection(Files& files, std::string_view shown_name, std::string_view name,
-                             std::optional<Charset> encoding) {
+                             std::optional<Charset> encoding, const StateFileNames& state_file) {
   const std::string file = LogText(shown_name);
   Collection c;
   std::unique_ptr<CollectionCopy> copy;
@@ -155,7 +155,7 @@ CheckOutcome CheckCollection(Files& files, std::string_view shown_name, std::str
   } catch (const Failure& failure) {
     return {{}, "zelkam: " + file + ": " + ErrorText(failure) + "\n", kExitProblems};
   }
-  const StateOutcome state = CheckState(*copy, c);
+  const StateOutcome state = CheckState(*copy, state_file, c);
 
   std::string report =
       file + ": " + std::to_string(c.quotes) + (c.quotes == 1 ? " quote, " : " quotes, ") +
@@ -163,7 +163,7 @@ CheckOutcome CheckCollection(Files& files, std::string_view shown_name, std::str
   for (const Finding& finding : c.lines.findings) {
     report += file + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
   }
-  if (!state.problem.empty()) report += std::string(kStateFileName) + ":1: " + state.problem + "\n";
+  if (!state.problem.empty()) report += LogText(state_file.state) + ":1: " + state.problem + "\n";
   const bool problems = !c.lines.findings.empty() || !state.problem.empty();
   return {report, {}, problems ? kExitProblems : kExitCompleted};
 }

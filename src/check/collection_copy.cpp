@@ -33,6 +33,8 @@ void CollectionCopy::RenameFile(std::string_view old_name, std::string_view) {
   RefuseChange(old_name);
 }
 
-std::unique_ptr<DirectoryLock> CollectionCopy::LockCurrentDirectory() { RefuseChange("."); }
+std::unique_ptr<DirectoryLock> CollectionCopy::LockDirectoryOf(std::string_view name) {
+  RefuseChange(name);
+}
 
 }  // namespace zelkam

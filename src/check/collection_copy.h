@@ -26,7 +26,7 @@ class CollectionCopy final : public Files {
   void RenameFile(std::string_view old_name, std::string_view new_name) override;
   std::unique_ptr<ScratchFile> CreateScratchFile() override { return files_.CreateScratchFile(); }
   bool Exists(std::string_view name) override { return files_.Exists(name); }
-  std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;
+  std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view name) override;
 
  private:
   Files& files_;

@@ -25,7 +25,7 @@ bool OptionScan::Has(std::string_view name) const {
 std::optional<std::string_view> OptionScan::ValueOf(std::string_view name) const {
   const auto it = std::find_if(options.rbegin(), options.rend(),
                                [&](const Option& o) { return o.name == name; });
-  if (it == options.rend()) return std::nullopt;
+  if (it == options.rend() || !it->has_value) return std::nullopt;
   return it->value;
 }
 
@@ -46,15 +46,16 @@ OptionScan ScanOptions(std::span<const char* const> arguments, std::span<const O
     const std::size_t equals = body.find('=');
     const bool joined = equals != std::string_view::npos;
     const OptionSpec* entry = Find(table, body.substr(0, equals));
-    if (entry != nullptr && !joined && entry->value == OptionValue::kNone) {
-      scan.options.push_back({entry->name, {}});
-    } else if (entry != nullptr && joined && entry->value != OptionValue::kNone) {
-      scan.options.push_back({entry->name, body.substr(equals + 1)});
-    } else if (entry != nullptr && !joined && entry->value == OptionValue::kJoinedOrNext &&
-               i + 1 < arguments.size()) {
-      scan.options.push_back({entry->name, arguments[++i]});
+    const OptionValue takes = entry != nullptr ? entry->value : OptionValue::kNone;
+    if (entry != nullptr && !joined && takes != OptionValue::kJoinedOrNext) {
+      scan.options.push_back({entry->name, {}, false});
+    } else if (entry != nullptr && joined && takes != OptionValue::kNone) {
+      scan.options.push_back({entry->name, body.substr(equals + 1), true});
+    } else if (entry != nullptr && !joined && i + 1 < arguments.size()) {
+      scan.options.push_back({entry->name, arguments[++i], true});  // kJoinedOrNext
     } else {
       scan.unknown = argument;
+      scan.value_missing = entry != nullptr && !joined;
       break;
     }
   }

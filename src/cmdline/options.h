@@ -12,10 +12,10 @@
 
 namespace zelkam {
 
-// How an option takes its value.
+// How an option takes its value, as GNU programs take them.
 enum class OptionValue {
   kNone,          // "--name" only
-  kJoined,        // "--name=VALUE" only
+  kNoneOrJoined,  // "--name", or "--name=VALUE"
   kJoinedOrNext,  // "--name=VALUE", or "--name VALUE" with the next argument, whatever it is
 };
 
@@ -28,25 +28,31 @@ struct OptionSpec {
 inline constexpr std::array kOptionTable{
     OptionSpec{"help", OptionValue::kNone},
     OptionSpec{"version", OptionValue::kNone},
-    OptionSpec{"encoding", OptionValue::kJoined},
-    OptionSpec{"check", OptionValue::kNone},
+    OptionSpec{"encoding", OptionValue::kJoinedOrNext},
+    OptionSpec{"format", OptionValue::kJoinedOrNext},
+    OptionSpec{"state", OptionValue::kJoinedOrNext},
+    OptionSpec{"check", OptionValue::kNoneOrJoined},  // a switch, or --check=QUOTEFILE
 };
 
 struct Option {
   std::string_view name;   // the table's name
-  std::string_view value;  // the value as given; empty for kNone
+  std::string_view value;  // the value as given; empty when none was
+  bool has_value = false;  // a value was given ("--check=" has an empty one)
 };
 
 struct OptionScan {
   std::vector<Option> options;        // the options given, in order
   std::vector<const char*> operands;  // every other argument, in order
   // The first option argument that the table does not know, or knows in another form
-  // ("--hlep", "--help=x", "--encoding" for a kJoined option); empty when every one is right.
+  // ("--hlep", "--help=x", "--encoding" as the last argument); empty when every one is right.
   // Scanning stops there, so `options` and `operands` are then incomplete.
   std::string_view unknown;
+  // True when `unknown` is a known option that needs a value and is the last argument.
+  bool value_missing = false;
 
   bool Has(std::string_view name) const;
-  // The value of the option's last occurrence; nullopt when it is not given.
+  // The value of the option's last occurrence; nullopt when it is not given, or given without
+  // a value.
   std::optional<std::string_view> ValueOf(std::string_view name) const;
 };
 

@@ -11,8 +11,8 @@ namespace {
 // A table with every value form, as options with values will use them.
 constexpr OptionSpec kTable[] = {
     {"help", OptionValue::kNone},
-    {"encoding", OptionValue::kJoined},
-    {"check", OptionValue::kJoinedOrNext},
+    {"check", OptionValue::kNoneOrJoined},
+    {"state", OptionValue::kJoinedOrNext},
 };
 
 // The scan written out: options as "name=value", then "|", then the operands; or "!" and the
@@ -37,13 +37,17 @@ TEST(Options, AreTakenOutWhereverTheyStand) {
       {{"Q.TXT", "OUT"}, "| Q.TXT OUT"},
       {{"--help"}, "help= |"},
       {{"Q.TXT", "--help", "OUT", "-"}, "help= | Q.TXT OUT -"},
-      {{"--encoding=utf-8", "Q.TXT"}, "encoding=utf-8 | Q.TXT"},
-      {{"--encoding=", "Q.TXT"}, "encoding= | Q.TXT"},
-      {{"--encoding=a=b"}, "encoding=a=b |"},
-      {{"--check", "Q.TXT", "X"}, "check=Q.TXT | X"},
-      {{"--check", "--help"}, "check=--help |"},  // the next argument, whatever it is
+      {{"--state=A.INF", "Q.TXT"}, "state=A.INF | Q.TXT"},
+      {{"--state", "a.inf", "Q.TXT"}, "state=a.inf | Q.TXT"},
+      {{"--state=", "Q.TXT"}, "state= | Q.TXT"},
+      {{"--state=a=b"}, "state=a=b |"},
+      {{"--state", "--help"}, "state=--help |"},  // the next argument, whatever it is
+      {{"--state", "-"}, "state=- |"},
+      {{"--check", "Q.TXT", "X"}, "check= | Q.TXT X"},  // a switch: the file is an operand
+      {{"--check", "--state", "s", "Q"}, "check= state=s | Q"},
       {{"--check=Q.TXT"}, "check=Q.TXT |"},
-      {{"--encoding=a", "--encoding=b"}, "encoding=a encoding=b |"},
+      {{"--check="}, "check= |"},
+      {{"--state=a", "--state=b"}, "state=a state=b |"},
       // No option: a bare "--" (the quiet switch), "--" and no letter, one dash.
       {{"--", "-Q.TXT", "OUT"}, "| -- -Q.TXT OUT"},
       {{"--5", "---x", "--=", "-h", "-V", "-"}, "| --5 ---x --= -h -V -"},
@@ -60,9 +64,8 @@ TEST(Options, UnknownOrWrittenWronglyIsReportedWhole) {
       {{"--HELP"}, "!--HELP"},
       {{"--hel"}, "!--hel"},  // no abbreviations
       {{"--help=yes"}, "!--help=yes"},
-      {{"--encoding"}, "!--encoding"},
-      {{"--encoding", "utf-8"}, "!--encoding"},
-      {{"--check"}, "!--check"},  // its value is missing
+      {{"--state"}, "!--state"},  // its value is missing
+      {{"Q.TXT", "--state"}, "!--state"},
       {{"Q.TXT", "--x", "--y"}, "!--x"},
       {{"--help", "--Zap"}, "!--Zap"},
   };
@@ -70,12 +73,14 @@ TEST(Options, UnknownOrWrittenWronglyIsReportedWhole) {
 }
 
 TEST(Options, ValueOfIsTheLastOccurrence) {
-  const std::vector<const char*> args = {"--encoding=a", "X", "--encoding=b"};
+  const std::vector<const char*> args = {"--state=a", "X", "--state", "b", "--check"};
   const OptionScan scan = ScanOptions(args, kTable);
-  EXPECT_EQ(scan.ValueOf("encoding"), "b");
-  EXPECT_EQ(scan.ValueOf("check"), std::nullopt);
-  EXPECT_TRUE(scan.Has("encoding"));
+  EXPECT_EQ(scan.ValueOf("state"), "b");
+  EXPECT_EQ(scan.ValueOf("check"), std::nullopt);  // a switch, given without a value
+  EXPECT_TRUE(scan.Has("check"));
   EXPECT_FALSE(scan.Has("help"));
+  const std::vector<const char*> empty = {"--check="};
+  EXPECT_EQ(ScanOptions(empty, kTable).ValueOf("check"), "");
 }
 
 }  // namespace

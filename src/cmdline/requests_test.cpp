@@ -33,12 +33,26 @@ TEST(Requests, FromTheOptionsGiven) {
       {{"--encoding=latin1", "Q.TXT"}, Request::kUsageError},
       {{"--encoding=", "Q.TXT"}, Request::kUsageError},
       {{"--encoding=latin1", "--help"}, Request::kUsageError},  // nothing is done
-      {{"--encoding", "utf8", "Q.TXT"}, Request::kUsageError},  // only --encoding=NAME
+      {{"--encoding", "utf8", "Q.TXT"}, Request::kRun},         // the value as the next argument
+      {{"Q.TXT", "--encoding"}, Request::kUsageError},          // no value
+      {{"--format=fortune", "Q.TXT"}, Request::kRun},
+      {{"--format", "FORTUNE", "Q.TXT"}, Request::kRun},
+      {{"--format=zelkam", "Q.TXT"}, Request::kRun},
+      {{"--format=strfile", "Q.TXT"}, Request::kUsageError},
+      {{"--format=", "Q.TXT"}, Request::kUsageError},
+      {{"--state=a.inf", "Q.TXT"}, Request::kRun},
+      {{"--state", "sub/a.inf", "Q.TXT"}, Request::kRun},
+      {{"--state=", "Q.TXT"}, Request::kUsageError},
       {{"--check", "Q.TXT"}, Request::kCheck},
       {{"Q.TXT", "--check", "--encoding=utf8"}, Request::kCheck},
+      {{"--check", "--format=fortune", "Q.TXT"}, Request::kCheck},
+      {{"--check", "--format", "fortune", "--state", "a.inf", "Q.TXT"}, Request::kCheck},
+      {{"--check=Q.TXT"}, Request::kCheck},
+      {{"--format=fortune", "--check=Q.TXT"}, Request::kCheck},
       {{"--check"}, Request::kUsageError},
+      {{"--check="}, Request::kUsageError},
       {{"--check", "Q.TXT", "OUT"}, Request::kUsageError},
-      {{"--check=Q.TXT"}, Request::kUsageError},
+      {{"--check=Q.TXT", "OUT"}, Request::kUsageError},
       {{"--check", "Q.TXT", "--help"}, Request::kHelp},
   };
   for (const auto& c : cases) {
@@ -77,6 +91,31 @@ TEST(Requests, EncodingInAnyLetterCaseTheLastOneCounting) {
   }
 }
 
+TEST(Requests, FormatStateAndCheckedFileFromTheirOptions) {
+  const struct {
+    std::vector<const char*> args;
+    std::optional<CollectionFormat> format;
+    std::string_view state;
+    std::string_view checked;
+  } cases[] = {
+      {{"Q.TXT"}, CollectionFormat::kZelkam, "", ""},
+      {{"--format=Fortune", "Q.TXT"}, CollectionFormat::kFortune, "", ""},
+      {{"--format", "fortune", "--format=zelkam", "Q.TXT"}, CollectionFormat::kZelkam, "", ""},
+      {{"--format=x"}, std::nullopt, "", ""},
+      {{"--state", "Sub/My.Inf", "Q.TXT"}, CollectionFormat::kZelkam, "Sub/My.Inf", ""},
+      {{"--check", "--format", "fortune", "q.txt"}, CollectionFormat::kFortune, "", "q.txt"},
+      {{"--state=s.inf", "--check=q.txt"}, CollectionFormat::kZelkam, "s.inf", "q.txt"},
+  };
+  for (const auto& c : cases) {
+    const OptionScan scan = ScanOptions(c.args);
+    EXPECT_EQ(FormatOf(scan), c.format) << c.args[0];
+    EXPECT_EQ(StateNameOf(scan), c.state) << c.args[0];
+    if (RequestOf(scan) == Request::kCheck) {
+      EXPECT_EQ(CheckedFileOf(scan), c.checked);
+    }
+  }
+}
+
 TEST(Requests, UsageErrorsOfEncodingAndCheck) {
   const std::vector<const char*> args = {"Q.TXT", "--encoding=latin\x1b"};
   EXPECT_EQ(UsageErrorOf(ScanOptions(args)),
@@ -91,6 +130,15 @@ TEST(Requests, UsageErrorsOfEncodingAndCheck) {
             "zelkam: --check takes one QUOTEFILE\nTry 'zelkam --help' for more information.\n");
   const std::vector<const char*> unknown = {"--encodign=utf8"};
   EXPECT_EQ(UsageErrorOf(ScanOptions(unknown)), UsageErrorText("--encodign=utf8"));
+  const std::vector<const char*> format = {"Q.TXT", "--format", "strfile"};
+  EXPECT_EQ(UsageErrorOf(ScanOptions(format)),
+            "zelkam: unknown format 'strfile': use zelkam, fortune\n");
+  const std::vector<const char*> no_value = {"Q.TXT", "--state"};
+  EXPECT_EQ(UsageErrorOf(ScanOptions(no_value)),
+            "zelkam: option '--state' needs a value\nTry 'zelkam --help' for more information.\n");
+  const std::vector<const char*> empty_state = {"Q.TXT", "--state="};
+  EXPECT_EQ(UsageErrorOf(ScanOptions(empty_state)),
+            "zelkam: --state needs a file name\nTry 'zelkam --help' for more information.\n");
 }
 
 TEST(Requests, VersionInTheGnuForm) {

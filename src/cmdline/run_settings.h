@@ -1,4 +1,5 @@
-// What the command line asks of a run.
+// What the command line asks of a run. The last two fields come from options, which are no part
+// of the command text: they are set before it is parsed and kept when it is.
 #pragma once
 
 #include <string>
@@ -15,6 +16,7 @@ struct RunSettings {
   bool quiet = false;       // "-": no tones, no start-up pause
   bool no_screen = false;   // "NS": no completion message
   CollectionFormat format = CollectionFormat::kZelkam;  // --format
+  std::string state_name;  // --state, as typed; empty for zelkam.inf in the current directory
 };
 
 }  // namespace zelkam

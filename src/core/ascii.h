@@ -3,6 +3,9 @@
 // range, are IsControlCharacter in text/charset.h.)
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 namespace zelkam {
 
 constexpr bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
@@ -11,6 +14,15 @@ constexpr bool IsAsciiLetter(char c) { return IsAsciiLower(c) || IsAsciiUpper(c)
 
 constexpr char AsciiUpper(char c) { return IsAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char AsciiLower(char c) { return IsAsciiUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when the two differ at most in the letter case of a-z.
+constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
 
 inline constexpr unsigned char kDelete = 0x7F;  // DEL, the one control byte above 31
 

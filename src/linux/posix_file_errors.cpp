@@ -31,8 +31,10 @@ void RaiseReplacedMeanwhileError() {
         "another file took its place while it was being opened; nothing was written");
 }
 
-void RaiseLockError(int err) {
-  Raise(LockError(err), std::string("cannot lock the current directory: ") + std::strerror(err));
+void RaiseLockError(int err, std::string_view name) {
+  Raise(LockError(err),
+        std::string("cannot lock the directory that holds it: ") + std::strerror(err),
+        std::string(name));
 }
 
 std::optional<ErrorNumber> DeviceError(int err) {

@@ -29,8 +29,8 @@ ErrorNumber LockError(int err);
 [[noreturn]] void RaiseUntrustedLinkError();
 // 75 for a file that another one took the place of between its finding and its opening.
 [[noreturn]] void RaiseReplacedMeanwhileError();
-// LockError's number, raised with the system's reason.
-[[noreturn]] void RaiseLockError(int err);
+// LockError's number, raised with the system's reason, naming the file whose directory it is.
+[[noreturn]] void RaiseLockError(int err, std::string_view name);
 
 // The storage-device numbers (57, 61, 71, 72) when `err` is a device condition, else nullopt.
 std::optional<ErrorNumber> DeviceError(int err);

@@ -164,10 +164,11 @@ void PosixFiles::RenameFile(std::string_view old_name, std::string_view new_name
     RaiseRenameError(err, ::lstat(old_path.c_str(), &st) == 0, ParentDirectoryExists(new_path),
                      old_name, new_name);
   }
-  // A rename in the current directory under the run's lock forces the directory through the
-  // lock's descriptor: the current directory too, opened for reading the same way.
+  // A rename in the locked directory under the run's lock forces the directory through the
+  // lock's descriptor: that directory too, opened for reading the same way.
   const std::shared_ptr<const Descriptor> held = locked_directory_.lock();
-  SyncDirectory(new_path, new_name, held && DirectoryOf(new_path) == "." ? held.get() : nullptr);
+  SyncDirectory(new_path, new_name,
+                held && DirectoryOf(new_path) == locked_path_ ? held.get() : nullptr);
 }
 
 std::unique_ptr<ScratchFile> PosixFiles::CreateScratchFile() {
@@ -180,16 +181,18 @@ bool PosixFiles::Exists(std::string_view name) {
   return ::lstat(ResolveName(name).c_str(), &st) == 0;
 }
 
-std::unique_ptr<DirectoryLock> PosixFiles::LockCurrentDirectory() {
+std::unique_ptr<DirectoryLock> PosixFiles::LockDirectoryOf(std::string_view name) {
   // The lock sits on the directory itself: it leaves no file behind and survives the rename
   // of the state file.
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) RaiseLockError(errno);
+  std::string directory = DirectoryOf(ResolveName(name));
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) RaiseLockError(errno, name);
   auto lock = std::make_unique<PosixDirectoryLock>(fd);
   while (::flock(fd, LOCK_EX) != 0) {
-    if (errno != EINTR) RaiseLockError(errno);
+    if (errno != EINTR) RaiseLockError(errno, name);
   }
   locked_directory_ = lock->descriptor();
+  locked_path_ = std::move(directory);
   return lock;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "linux/posix_descriptor.h"
 #include "linux/posix_replacement.h"
@@ -17,11 +18,12 @@ class PosixFiles final : public Files {
   void RenameFile(std::string_view old_name, std::string_view new_name) override;
   std::unique_ptr<ScratchFile> CreateScratchFile() override;
   bool Exists(std::string_view name) override;
-  std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;
+  std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view name) override;
 
  private:
   LeftoverSweeper sweeper_;
-  std::weak_ptr<const Descriptor> locked_directory_;  // the current directory, while locked
+  std::weak_ptr<const Descriptor> locked_directory_;  // while locked
+  std::string locked_path_;                           // its path, as DirectoryOf gives it
 };
 
 }  // namespace zelkam

@@ -263,7 +263,7 @@ TEST_F(PosixFilesTest, RenamesUnderTheLockAndAfterItAreForcedAndTheLockGoes) {
     return free;
   };
   {
-    auto lock = files_.LockCurrentDirectory();
+    auto lock = files_.LockDirectoryOf("zelkam.inf");
     EXPECT_FALSE(free_to_lock());
     Write("a.tmp", "one");
     files_.RenameFile("a.tmp", "a.inf");
@@ -277,10 +277,10 @@ TEST_F(PosixFilesTest, RenamesUnderTheLockAndAfterItAreForcedAndTheLockGoes) {
 
 TEST_F(PosixFilesTest, DirectoryLockLeavesNoFileBehind) {
   {
-    auto lock = files_.LockCurrentDirectory();
+    auto lock = files_.LockDirectoryOf("zelkam.inf");
     ASSERT_NE(lock, nullptr);
   }
-  auto again = files_.LockCurrentDirectory();  // released, so it can be taken again
+  auto again = files_.LockDirectoryOf("zelkam.inf");  // released, so it can be taken again
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 

@@ -113,9 +113,10 @@ class Files {
   virtual std::unique_ptr<ScratchFile> CreateScratchFile() = 0;
   // True when an entry of that name exists (a dangling link counts); never raises.
   virtual bool Exists(std::string_view name) = 0;
-  // Waits for and takes the exclusive lock on the current directory that runs share.
-  // Raises 75 (directory not readable) or 67 (no lock to be had).
-  virtual std::unique_ptr<DirectoryLock> LockCurrentDirectory() = 0;
+  // Waits for and takes the exclusive lock that runs share on the directory that holds `name`
+  // (the current directory for a bare name), so that runs whose state files share a directory
+  // take turns. Raises 75 (directory not readable), 76 (no such directory) or 67 (no lock).
+  virtual std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view name) = 0;
 };
 
 }  // namespace zelkam

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/failure.h"
+#include "rotation/scan/fortune_split.h"
 #include "rotation/scan/quote_file_mapping.h"
 #include "rotation/state_file.h"
 #include "text/line_rules.h"
@@ -18,11 +19,25 @@ namespace {
             " bytes long; shorten it, or split it with a separator line");
 }
 
+// The text of fortune `index` from its database, read from its start; empty when it has no such
+// fortune. Raises 5 when that fortune or one before it is too long, as for any quote.
+std::string FortuneTextOf(std::unique_ptr<InputFile> file, std::int32_t index, bool rewind) {
+  if (rewind) file->Seek(0);
+  TextReader reader(std::move(file));
+  FortuneSplit split(reader);
+  while (split.Next()) {
+    if (split.too_long()) RaiseQuoteTooLong(split.number());
+    if (split.number() == index) return split.text();
+  }
+  return {};
+}
+
 // The extraction proper, from `file` read as the state that `map` describes (or from its start
 // with an empty map). A file read before (`rewind`) is taken back to the offset even when that
 // is its start.
 std::string TextOf(std::unique_ptr<InputFile> file, std::int32_t index, const QuoteFileMap& map,
                    bool rewind = false) {
+  if (map.format == CollectionFormat::kFortune) return FortuneTextOf(std::move(file), index, rewind);
   std::string text;
   std::int64_t separators = 0;
   std::uint64_t offset = 0;
@@ -97,7 +112,7 @@ std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index,
     // Changed since it was counted: counted again as it now stands, the index taken as the
     // rotation would take it over the new count, in what is left of the run's passes.
     for (int left = kReadAttempts - map.passes; left > 0;) {
-      const QuoteFileMap fresh = MapQuoteFile(files, name, left);
+      const QuoteFileMap fresh = MapQuoteFile(files, name, map.format, left);
       left -= fresh.passes;
       const std::int32_t fresh_index = NextQuoteIndex(index - std::int64_t{1}, fresh.separators);
       if (fresh.copy) return TextOfCopy(fresh_index, fresh);

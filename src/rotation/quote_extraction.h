@@ -21,7 +21,9 @@ namespace zelkam {
 // the count left open (the map's `file`) instead of opening `name` again. A file whose stamp is
 // no longer the map's (rewritten since it was counted, or while it is read) is counted again and
 // the quote taken from it as it now stands, at the index the rotation gives over the new count;
-// when it keeps changing, raises 70. With an empty map, reads from the start.
+// when it keeps changing, raises 70. With an empty map, reads from the start. The quotes are
+// those of the map's format: in a fortune database, fortune `index` (none when it has no such
+// fortune), built as a quote after a separator is, read from the start.
 std::string QuoteTextOf(Files& files, std::string_view name, std::int32_t index,
                         const QuoteFileMap& map = {});
 

@@ -63,7 +63,7 @@ std::string_view WhatToDo(const Failure& failure, StepNumber step) {
     case ErrorNumber::kOverflow:
     case ErrorNumber::kTypeMismatch:
     case ErrorNumber::kInputPastEndOfFile:
-      if (failure.file() == kStateFileName) {
+      if (step == StepNumber::kReadStateFile) {  // the state file's numbers
         return "correct it, or delete the file to start the rotation again at quote 1";
       }
       if (failure.error() == ErrorNumber::kOverflow) return "split it into smaller collections";

@@ -67,7 +67,7 @@ std::string FatalText(ErrorNumber first, StepNumber first_step, ErrorNumber seco
 
 bool IsMissingStateFile(Run& run, ErrorNumber error) {
   return error == ErrorNumber::kFileNotFound && run.step == StepNumber::kReadStateFile &&
-         !run.platform.files.Exists(kStateFileName);
+         !run.platform.files.Exists(stage::StateFileNamesOf(run).state);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ const FailureCase kFailures[] = {
        f.FailNext(FileOp::kLock, ENOLCK);
      },
      ErrorNumber::kTooManyFiles, StepNumber::kStateHandle, false, false,
-     "zelkam: cannot lock the current directory: No locks available"},
+     "zelkam: zelkam.inf: cannot lock the directory that holds it: No locks available"},
     {"state file with one number", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
@@ -280,7 +280,7 @@ const FailureCase kFailures[] = {
        f.FailNext(FileOp::kLock, EACCES);
      },
      ErrorNumber::kPathFileAccessError, StepNumber::kStateHandle, false, false,
-     "zelkam: cannot lock the current directory: Permission denied"},
+     "zelkam: zelkam.inf: cannot lock the directory that holds it: Permission denied"},
     {"no handle for the temporary file", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);

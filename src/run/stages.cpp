@@ -17,33 +17,46 @@
 
 namespace zelkam::stage {
 
+StateFileNames StateFileNamesOf(const Run& run) {
+  return StateFileNamesFor(run.settings.state_name);
+}
+
 void ClearScreen(Run& run) { run.platform.console.ClearScreen(); }
 
 void ShowBannerIfWanted(Run& run) {
   if (WantsBanner(run.command_text)) ShowBanner(run.platform);
 }
 
-void ParseCommandLine(Run& run) { run.settings = ParseCommandText(run.command_text); }
+void ParseCommandLine(Run& run) {
+  RunSettings parsed = ParseCommandText(run.command_text);
+  parsed.format = run.settings.format;
+  parsed.state_name = std::move(run.settings.state_name);
+  run.settings = std::move(parsed);
+}
 
 void PlayStartupChirpUnlessQuiet(Run& run) {
   if (!run.settings.quiet) PlayStartupChirp(run.platform);
 }
 
 void CountSeparators(Run& run) {
-  run.quote_map = MapQuoteFile(run.platform.files, run.settings.in_name);
+  run.quote_map = MapQuoteFile(run.platform.files, run.settings.in_name, run.settings.format);
   run.rotation.quote_count = run.quote_map.separators;
 }
 
-void LockStateFile(Run& run) { run.state_lock = run.platform.files.LockCurrentDirectory(); }
+void LockStateFile(Run& run) {
+  run.state_lock = run.platform.files.LockDirectoryOf(StateFileNamesOf(run).state);
+}
 
 void AdvanceRotation(Run& run) {
   Files& files = run.platform.files;
-  run.rotation.quote_index = NextQuoteIndex(ReadStoredIndex(files), run.rotation.quote_count);
-  WriteTemporaryState(files, run.rotation);
+  const StateFileNames names = StateFileNamesOf(run);
+  run.rotation.quote_index =
+      NextQuoteIndex(ReadStoredIndex(files, names), run.rotation.quote_count);
+  WriteTemporaryState(files, names, run.rotation);
 }
 
 void ReplaceStateFile(Run& run) {
-  RenameTemporaryState(run.platform.files);
+  RenameTemporaryState(run.platform.files, StateFileNamesOf(run));
   run.state_lock.reset();
 }
 
@@ -74,9 +87,10 @@ void ShowCompletion(Run& run) {
 }
 
 void RecoverStateFile(Run& run) {
-  WriteFreshTemporaryState(run.platform.files);
+  const StateFileNames names = StateFileNamesOf(run);
+  WriteFreshTemporaryState(run.platform.files, names);
   run.step = StepNumber::kReplaceStateFile;
-  RenameTemporaryState(run.platform.files);
+  RenameTemporaryState(run.platform.files, names);
   run.step = StepNumber::kReadStateFile;
 }
 

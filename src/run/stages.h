@@ -2,9 +2,13 @@
 // run_program.cpp sets the step before each stage; the stages themselves never set one.
 #pragma once
 
+#include "rotation/state_file.h"
 #include "run/run.h"
 
 namespace zelkam::stage {
+
+// The state file of the run (--state, or zelkam.inf) and its temporary.
+StateFileNames StateFileNamesOf(const Run& run);
 
 void ClearScreen(Run& run);                  // 10
 void ShowBannerIfWanted(Run& run);           // 400, when the command text asks for the logo

@@ -35,7 +35,7 @@ TEST_F(UpdateRotationTest, ReplacesTheStateFileUnderTheLockThroughADurableTempor
   EXPECT_FALSE(fake.files.Has("zelkam.tmp"));
   EXPECT_EQ(fake.files.locks_held(), 0);
   const std::vector<std::string> expected{"open-read Q.TXT",
-                                          "lock",
+                                          "lock .",
                                           "open-read zelkam.inf",
                                           "open-durable zelkam.tmp",
                                           "close zelkam.tmp",

@@ -7,6 +7,7 @@
 #include "core/failure.h"
 #include "linux/posix_file_errors.h"
 #include "platform/scratch_space.h"
+#include "text/file_names.h"
 
 namespace zelkam::testing {
 namespace {
@@ -195,7 +196,7 @@ void FakeFiles::RaiseIfFailing(FileOp op, const std::string& name) {
     const std::string target = std::exchange(rename_target_, {});
     RaiseRenameError(fault.err, fault.old_exists, fault.parent_exists, name, target);
   }
-  if (fault.op == FileOp::kLock) RaiseLockError(fault.err);
+  if (fault.op == FileOp::kLock) RaiseLockError(fault.err, name);
   RaiseFileError(error, fault.err, name);
 }
 
@@ -308,10 +309,11 @@ bool FakeFiles::Exists(std::string_view name) {
   return files_.count(key) != 0 || directories_.count(key) != 0 || pipes_.count(key) != 0;
 }
 
-std::unique_ptr<DirectoryLock> FakeFiles::LockCurrentDirectory() {
-  RaiseIfFailing(FileOp::kLock, {});
+std::unique_ptr<DirectoryLock> FakeFiles::LockDirectoryOf(std::string_view name) {
+  RaiseIfFailing(FileOp::kLock, std::string(name));
   ++locks_held_;
-  log_.push_back("lock");
+  const std::string_view directory = name.substr(0, LastComponentStart(name));
+  log_.push_back("lock " + (directory.empty() ? std::string(".") : std::string(directory)));
   return std::make_unique<FakeLock>(*this);
 }
 

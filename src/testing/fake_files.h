@@ -59,7 +59,8 @@ class FakeFiles final : public Files {
   void SetReadChunk(std::size_t bytes) { read_chunk_ = bytes; }
 
   // What happened, in order: "open-read NAME", "open-write NAME", "close NAME",
-  // "rename OLD NEW", "lock", "unlock", "scratch".
+  // "rename OLD NEW", "lock DIRECTORY" ("." for the current one, else the name's directory
+  // part as given: "sub/"), "unlock", "scratch".
   const std::vector<std::string>& log() const { return log_; }
   int locks_held() const { return locks_held_; }
 
@@ -71,7 +72,7 @@ class FakeFiles final : public Files {
   std::unique_ptr<ScratchFile> CreateScratchFile() override;
   static constexpr const char* kScratchDirectory = "/tmp";
   bool Exists(std::string_view name) override;
-  std::unique_ptr<DirectoryLock> LockCurrentDirectory() override;
+  std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view name) override;
   // A file's stamp carries its version (1, 2, ... as it is put or rewritten) as its time.
 
   // Used by the fake files and lock; not for tests.

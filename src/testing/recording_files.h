@@ -62,8 +62,8 @@ class RecordingFiles final : public Files {
   // The scratch file of a piped collection is never on the disk after the run: nothing to record.
   std::unique_ptr<ScratchFile> CreateScratchFile() override { return files_.CreateScratchFile(); }
   bool Exists(std::string_view name) override { return files_.Exists(name); }
-  std::unique_ptr<DirectoryLock> LockCurrentDirectory() override {
-    return files_.LockCurrentDirectory();  // a lock changes nothing on the disk
+  std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view name) override {
+    return files_.LockDirectoryOf(name);  // a lock changes nothing on the disk
   }
 
   // Used by the recording output file; not for tests.

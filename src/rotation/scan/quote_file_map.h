@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "text/collection_format.h"
 
 namespace zelkam {
 
 struct QuoteFileMap {
+  // The format the file was counted in, which the extraction follows.
+  CollectionFormat format = CollectionFormat::kZelkam;
+  // The quotes of the rotation: the separator lines, or in a fortune database its fortunes.
   std::int32_t separators = 0;
   int passes = 1;  // the whole-file passes the count took, the last of them this map's
   // The first quote (1-based; the part after the last separator is separators + 1) whose text
@@ -20,6 +24,7 @@ struct QuoteFileMap {
   std::int64_t first_long_quote = 0;
   // checkpoints[i] is the offset of the line after separator (i + 1) * stride.
   std::int64_t stride = 1;
+  // None for a fortune database, which is read from its start.
   std::vector<std::uint64_t> checkpoints;
   std::optional<FileStamp> stamp;  // the file these offsets belong to
   // A collection that cannot be read twice (a pipe, a FIFO, a device: no stamp) is copied into

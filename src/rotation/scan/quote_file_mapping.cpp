@@ -7,6 +7,7 @@
 
 #include "core/failure.h"
 #include "rotation/scan/collection_input.h"
+#include "rotation/scan/fortune_split.h"
 #include "rotation/scan/separator_scan.h"
 #include "text/page_buffer.h"
 #include "text/text_file.h"
@@ -45,35 +46,71 @@ std::int64_t FirstLongLine(std::unique_ptr<InputFile> file) {
                 std::string(name), {}, FailureKind::kLineTooLong);
 }
 
-// One counting pass; nullopt when the file changed while it was read.
-std::optional<QuoteFileMap> CountOnce(Files& files, std::string_view name) {
-  CollectionInput file(files, name);
+// The map of the whole file, read by one scanner.
+QuoteFileMap CountSeparators(CollectionInput& file) {
   SeparatorScanner scanner;
-  QuoteFileMap& map = scanner.map();
-  map.stamp = file.stamp();
-  map.copy = file.copy();
   // A small file needs no more than its size (and one byte to see its end in the same read).
-  const std::uint64_t size = map.stamp ? map.stamp->size + 1 : UINT64_MAX;
+  const std::uint64_t size = file.stamp() ? file.stamp()->size + 1 : UINT64_MAX;
   PageBuffer buffer(std::min<std::uint64_t>(size, SeparatorScanner::kReadSize));
-  try {
-    for (;;) {
-      const std::size_t n = file.Read(buffer.data(), buffer.size());
-      if (n == 0) {
-        scanner.Finish();
-        break;
-      }
-      if (!scanner.Feed(buffer.data(), n)) break;
+  for (;;) {
+    const std::size_t n = file.Read(buffer.data(), buffer.size());
+    if (n == 0) {
+      scanner.Finish();
+      break;
     }
+    if (!scanner.Feed(buffer.data(), n)) break;
+  }
+  return std::move(scanner.map());
+}
+
+// The collection as the line reader reads it: through the input, so that one that cannot be
+// read twice is copied on the way. Read from its start only, as a fortune database is.
+class InputThroughCopy final : public InputFile {
+ public:
+  explicit InputThroughCopy(CollectionInput& input) : input_(input) {}
+  std::size_t Read(char* buffer, std::size_t size) override { return input_.Read(buffer, size); }
+  std::optional<FileStamp> Stamp() override { return input_.stamp(); }
+  void Seek(std::uint64_t offset) override { input_.file().Seek(offset); }
+
+ private:
+  CollectionInput& input_;
+};
+
+// The map of a fortune database: its fortunes, and the first too long to be shown.
+QuoteFileMap CountFortunes(CollectionInput& file) {
+  TextReader reader(std::make_unique<InputThroughCopy>(file));
+  FortuneSplit split(reader);
+  QuoteFileMap map;
+  map.format = CollectionFormat::kFortune;
+  while (split.Next()) {
+    if (split.too_long() && map.first_long_quote == 0) map.first_long_quote = split.number();
+  }
+  map.separators = split.number();
+  return map;
+}
+
+// One counting pass; nullopt when the file changed while it was read.
+std::optional<QuoteFileMap> CountOnce(Files& files, std::string_view name,
+                                      CollectionFormat format) {
+  CollectionInput file(files, name);
+  QuoteFileMap map;
+  try {
+    map = format == CollectionFormat::kFortune ? CountFortunes(file) : CountSeparators(file);
   } catch (Failure& failure) {
     // What the rules find wrong in a file that changed while it was read is no fault of the file.
     if (!file.Unchanged()) return std::nullopt;
-    if (failure.kind() == FailureKind::kLineTooLong) RaiseLongLine(file, name, failure);
+    // The scanner does not know the line's number; a fortune database's reader does.
+    if (failure.kind() == FailureKind::kLineTooLong && format == CollectionFormat::kZelkam) {
+      RaiseLongLine(file, name, failure);
+    }
     failure.NameFileIfUnnamed(name);
     throw;
   }
   if (!file.Unchanged()) return std::nullopt;
+  map.stamp = file.stamp();
+  map.copy = file.copy();
   if (map.stamp) map.file = file.TakeFile();
-  return std::move(map);
+  return map;
 }
 
 }  // namespace
@@ -83,9 +120,10 @@ void RaiseCollectionChanged(std::string_view name) {
         "changed while it was being read (another program is writing it)", std::string(name));
 }
 
-QuoteFileMap MapQuoteFile(Files& files, std::string_view name, int attempts) {
+QuoteFileMap MapQuoteFile(Files& files, std::string_view name, CollectionFormat format,
+                          int attempts) {
   for (int pass = 1; pass <= attempts; ++pass) {
-    if (std::optional<QuoteFileMap> map = CountOnce(files, name)) {
+    if (std::optional<QuoteFileMap> map = CountOnce(files, name, format)) {
       map->passes = pass;
       return std::move(*map);
     }

@@ -1,0 +1,51 @@
+#include "run/state_file_usage.h"
+
+#include <optional>
+
+#include "cmdline/command_line.h"
+#include "cmdline/requests.h"
+#include "core/failure.h"
+#include "display/display_files.h"
+#include "rotation/state_file.h"
+#include "text/log_text.h"
+
+namespace zelkam {
+namespace {
+
+constexpr std::string_view kNameAnother = "; give it a name of its own with --state";
+
+std::optional<RunSettings> SettingsOf(std::string_view command_text) {
+  try {
+    RunSettings settings = ParseCommandText(command_text);
+    if (settings.out_name.empty()) settings.out_name = DeriveBaseName(settings.in_name);
+    return settings;
+  } catch (const Failure&) {
+    return std::nullopt;  // the run fails at the command line and reports it
+  }
+}
+
+}  // namespace
+
+std::string StateFileUsageError(std::string_view state_name, std::string_view command_text,
+                                const SameFileTest& same_file) {
+  const std::string state = StateFileNamesFor(state_name).state;
+  const std::string shown = "the state file '" + LogText(state) + "'";
+  if (IsTemporaryStateName(state)) {
+    return UsageErrorLines(shown + " would be its own temporary file" + std::string(kNameAnother));
+  }
+  const std::optional<RunSettings> settings = SettingsOf(command_text);
+  if (!settings.has_value()) return {};
+  if (same_file(state, settings->in_name)) {
+    return UsageErrorLines(shown + " is the collection" + std::string(kNameAnother));
+  }
+  for (const std::string_view extension : {kAscExtension, kAnsExtension}) {
+    const std::string display = settings->out_name + std::string(extension);
+    if (same_file(state, display)) {
+      return UsageErrorLines(shown + " is the display file '" + LogText(display) + "'" +
+                             std::string(kNameAnother));
+    }
+  }
+  return {};
+}
+
+}  // namespace zelkam
