@@ -36,8 +36,14 @@ using testing::Replay;
 using MaybeBytes = std::optional<std::string>;
 
 constexpr const char* kTail = "QUOTES.TXT TODAY - NS";
-constexpr const char* kState = "zelkam.inf";
-constexpr const char* kTempState = "zelkam.tmp";
+// The state file the exploration under way uses: zelkam.inf, or one that --state names. Each
+// test sets it before it explores; the scenarios' faults name it.
+struct StateFile {
+  std::string option;  // --state's value, empty for none
+  std::string state;
+  std::string temporary;
+};
+StateFile state_file{"", "zelkam.inf", "zelkam.tmp"};
 constexpr const char* kDisplayFiles[] = {"TODAY.ASC", "TODAY.ANS"};
 // Four quotes of different lengths, so that a display file grows on one run and shrinks on
 // another; the rotation shows 1, 2, 3, 4, 1, ...
@@ -50,6 +56,7 @@ int RunOver(Files& files, FakePlatform& fake) {
   Platform platform{files, fake.console, fake.keyboard, fake.clock, fake.tones, fake.report};
   Run run(platform);
   run.command_tail = kTail;
+  run.settings.state_name = state_file.option;
   return RunProgram(run);
 }
 
@@ -138,7 +145,7 @@ DirectoryImage WithoutDisplayFiles() {                   // as when the display 
 }
 DirectoryImage WithLeftover() {
   DirectoryImage image = AfterRuns(2);
-  image[kTempState] = " 7 \r\n";  // from a run cut short
+  image[state_file.temporary] = " 7 \r\n";  // from a run cut short
   return image;
 }
 void NoFault(FakeFiles&) {}
@@ -151,17 +158,18 @@ const Scenario kScenarios[] = {
     {"normal run, no display files yet", WithoutDisplayFiles, NoFault, true},
     {"first run, no state file", QuoteFileOnly, NoFault, true},
     {"first run, recovery cannot write", QuoteFileOnly,
-     [](FakeFiles& f) { f.FailNext(FileOp::kOpenForWriting, EACCES, kTempState); }, false},
+     [](FakeFiles& f) { f.FailNext(FileOp::kOpenForWriting, EACCES, state_file.temporary); },
+     false},
     {"fails at 500, counting", AfterOneRun,
      [](FakeFiles& f) { f.FailNext(FileOp::kRead, EIO, "QUOTES.TXT"); }, false},
     {"fails at 520, lock", AfterOneRun, [](FakeFiles& f) { f.FailNext(FileOp::kLock, EACCES); },
      false},
     {"fails at 521, state file unreadable", AfterOneRun,
-     [](FakeFiles& f) { f.FailNext(FileOp::kOpenForReading, EACCES, kState); }, false},
+     [](FakeFiles& f) { f.FailNext(FileOp::kOpenForReading, EACCES, state_file.state); }, false},
     {"fails at 521, temporary file refused", AfterOneRun,
-     [](FakeFiles& f) { f.FailNext(FileOp::kOpenForWriting, EROFS, kTempState); }, false},
+     [](FakeFiles& f) { f.FailNext(FileOp::kOpenForWriting, EROFS, state_file.temporary); }, false},
     {"fails at 521, disk full writing the state", AfterOneRun,
-     [](FakeFiles& f) { f.FailNext(FileOp::kClose, ENOSPC, kTempState); }, false},
+     [](FakeFiles& f) { f.FailNext(FileOp::kClose, ENOSPC, state_file.temporary); }, false},
     {"fails at 550, rename", AfterOneRun, [](FakeFiles& f) { f.FailNext(FileOp::kRename, EXDEV); },
      false},
     {"fails at 100, extraction", AfterOneRun,
@@ -200,7 +208,7 @@ RecordedRun Record(const Scenario& scenario) {
   EXPECT_EQ(Replay(recorded.before, recorded.journal), recorded.after);
   for (std::size_t k = 0; k <= recorded.journal.size(); ++k) {
     const auto prefix = std::span(recorded.journal).first(k);
-    recorded.state_versions.insert(At(Replay(recorded.before, prefix), kState));
+    recorded.state_versions.insert(At(Replay(recorded.before, prefix), state_file.state));
   }
   return recorded;
 }
@@ -221,9 +229,9 @@ DirectoryImage WithoutTemporaries(DirectoryImage image) {
 std::string CheckState(const RecordedRun& run, const DirectoryImage& state, bool& whole_display,
                        bool& piece_mix_display) {
   std::string wrong;
-  const MaybeBytes state_file = At(state, kState);
-  if (run.state_versions.count(state_file) == 0) {
-    return "the state file is none of its versions: " + Visible(state_file) + "\n";
+  const MaybeBytes stored = At(state, state_file.state);
+  if (run.state_versions.count(stored) == 0) {
+    return "the state file is none of its versions: " + Visible(stored) + "\n";
   }
   for (const char* name : kDisplayFiles) {
     const MaybeBytes actual = At(state, name);
@@ -234,7 +242,7 @@ std::string CheckState(const RecordedRun& run, const DirectoryImage& state, bool
   }
 
   for (const auto& [name, bytes] : state) {
-    if (!run.before.contains(name) && !run.after.contains(name) && name != kTempState &&
+    if (!run.before.contains(name) && !run.after.contains(name) && name != state_file.temporary &&
         !IsTemporaryDisplayName(name)) {
       wrong += "a file no run leaves: " + name + "\n";
     }
@@ -245,19 +253,19 @@ std::string CheckState(const RecordedRun& run, const DirectoryImage& state, bool
   if (const int status = RunOver(next.files, next); status != kExitCompleted) {
     return "the next run ends with status " + std::to_string(status) + "\n";
   }
-  const int index = NextIndexFrom(state_file);
+  const int index = NextIndexFrom(stored);
   const std::string expected_state =
       " " + std::to_string(index) + " \r\n " + std::to_string(kQuoteCount) + " \r\n";
-  if (next.files.Get(kState) != expected_state) {
-    wrong += "the next run leaves the state " + Visible(next.files.Get(kState)) + ", not " +
-             Visible(expected_state) + "\n";
+  if (next.files.Get(state_file.state) != expected_state) {
+    wrong += "the next run leaves the state " + Visible(next.files.Get(state_file.state)) +
+             ", not " + Visible(expected_state) + "\n";
   }
   // From a clean directory holding only the quote file and that state file, the next run
   // writes the same files: nothing a crash left changes what it writes. The temporary files of
   // display files it may have left are the real layer's to sweep (the fake keeps them).
   FakePlatform clean;
   clean.files.Put("QUOTES.TXT", kQuotes);
-  if (state_file) clean.files.Put(kState, *state_file);
+  if (stored) clean.files.Put(state_file.state, *stored);
   RunOver(clean.files, clean);
   if (WithoutTemporaries(ImageOf(next.files)) != ImageOf(clean.files)) {
     wrong +=
@@ -282,7 +290,8 @@ Outcome Explore(const RecordedRun& run, PersistenceModel model) {
          CrashStates(run.before, prefix, model, &outcome.combinations)) {
       // Once a run has completed, its new state is on the medium: the directory was forced.
       if (k == run.journal.size() && run.completed) {
-        EXPECT_EQ(At(state, kState), At(run.after, kState)) << "the new state can be lost";
+        EXPECT_EQ(At(state, state_file.state), At(run.after, state_file.state))
+            << "the new state can be lost";
       }
       if (!states.insert(state).second) continue;
       const std::string wrong =
@@ -348,6 +357,7 @@ std::string DisplayVerdict(const Outcome& outcome) {
 }
 
 TEST(PowerLoss, EveryCrashStateKeepsTheStateAndLetsTheNextRunContinue) {
+  state_file = {"", "zelkam.inf", "zelkam.tmp"};
   std::string table = kTableHead;
   for (const Scenario& scenario : kScenarios) {
     SCOPED_TRACE(scenario.name);
@@ -369,6 +379,22 @@ TEST(PowerLoss, EveryCrashStateKeepsTheStateAndLetsTheNextRunContinue) {
   EXPECT_EQ(DocumentedTable(), table)
       << "docs/reliability.md must show what the exploration found; the table is:\n"
       << table;
+}
+
+// The same promises for a state file that --state names in another directory: its temporary
+// beside it, the same states and the same next runs.
+TEST(PowerLoss, AStateFileOfAnotherNameKeepsEveryPromise) {
+  state_file = {"rotation/Quotes.inf", "rotation/Quotes.inf", "rotation/zelkam.tmp"};
+  for (const Scenario& scenario : kScenarios) {
+    SCOPED_TRACE(scenario.name);
+    const RecordedRun run = Record(scenario);
+    EXPECT_FALSE(run.after.contains("zelkam.inf"));
+    for (const PersistenceModel model : kModels) {
+      SCOPED_TRACE(std::string(testing::ModelName(model)));
+      EXPECT_TRUE(Explore(run, model).piece_mix_display);
+    }
+  }
+  state_file = {"", "zelkam.inf", "zelkam.tmp"};
 }
 
 }  // namespace
