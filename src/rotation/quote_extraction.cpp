@@ -37,7 +37,8 @@ std::string FortuneTextOf(std::unique_ptr<InputFile> file, std::int32_t index, b
 // is its start.
 std::string TextOf(std::unique_ptr<InputFile> file, std::int32_t index, const QuoteFileMap& map,
                    bool rewind = false) {
-  if (map.format == CollectionFormat::kFortune) return FortuneTextOf(std::move(file), index, rewind);
+  if (map.format == CollectionFormat::kFortune)
+    return FortuneTextOf(std::move(file), index, rewind);
   std::string text;
   std::int64_t separators = 0;
   std::uint64_t offset = 0;

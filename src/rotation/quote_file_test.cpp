@@ -10,6 +10,7 @@
 #include "rotation/quote_extraction.h"
 #include "rotation/scan/quote_file_mapping.h"
 #include "rotation/scan/separator_scan.h"
+#include "testing/failure_of.h"
 #include "testing/fake_files.h"
 #include "text/line_rules.h"
 
@@ -41,17 +42,7 @@ TEST(QuoteFile, CountsSeparatorLines) {
   }
 }
 
-// The failure that `work` raises; fails the test when it raises none.
-template <typename Work>
-Failure FailureOf(Work work) {
-  try {
-    work();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure";
-  return Failure(ErrorNumber::kIllegalFunctionCall);
-}
+using testing::FailureOf;
 
 TEST(QuoteFile, LineOverTheTextLimitIsIllegalFunctionCallAndNamesTheLine) {
   const std::string long_line(40000, 'x');

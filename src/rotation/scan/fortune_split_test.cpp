@@ -8,6 +8,7 @@
 #include "core/failure.h"
 #include "rotation/quote_extraction.h"
 #include "rotation/scan/quote_file_mapping.h"
+#include "testing/failure_of.h"
 #include "testing/fake_files.h"
 
 namespace zelkam {
@@ -70,17 +71,7 @@ TEST(FortuneSplit, FortunesAsStrfileSplitsThem) {
   }
 }
 
-// The failure that `work` raises; fails the test when it raises none.
-template <typename Work>
-Failure FailureOf(Work work) {
-  try {
-    work();
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no failure";
-  return Failure(ErrorNumber::kIllegalFunctionCall);
-}
+using testing::FailureOf;
 
 TEST(FortuneSplit, TheTextLimitHoldsAsForAnyQuote) {
   // A fortune of two lines whose text is 32767 bytes (CR LF, then CR LF and each line) fits; one
