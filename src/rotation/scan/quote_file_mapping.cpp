@@ -47,7 +47,7 @@ std::int64_t FirstLongLine(std::unique_ptr<InputFile> file) {
 }
 
 // The map of the whole file, read by one scanner.
-QuoteFileMap CountSeparators(CollectionInput& file) {
+QuoteFileMap ScanSeparators(CollectionInput& file) {
   SeparatorScanner scanner;
   // A small file needs no more than its size (and one byte to see its end in the same read).
   const std::uint64_t size = file.stamp() ? file.stamp()->size + 1 : UINT64_MAX;
@@ -64,7 +64,8 @@ QuoteFileMap CountSeparators(CollectionInput& file) {
 }
 
 // The collection as the line reader reads it: through the input, so that one that cannot be
-// read twice is copied on the way. Read from its start only, as a fortune database is.
+// read twice is copied on the way. The reader starts at the first byte and never seeks; a seek
+// would be the regular file's.
 class InputThroughCopy final : public InputFile {
  public:
   explicit InputThroughCopy(CollectionInput& input) : input_(input) {}
@@ -95,7 +96,7 @@ std::optional<QuoteFileMap> CountOnce(Files& files, std::string_view name,
   CollectionInput file(files, name);
   QuoteFileMap map;
   try {
-    map = format == CollectionFormat::kFortune ? CountFortunes(file) : CountSeparators(file);
+    map = format == CollectionFormat::kFortune ? CountFortunes(file) : ScanSeparators(file);
   } catch (Failure& failure) {
     // What the rules find wrong in a file that changed while it was read is no fault of the file.
     if (!file.Unchanged()) return std::nullopt;
