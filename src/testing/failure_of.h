@@ -1,13 +1,14 @@
 // For tests: the failure that a piece of work raises.
 #pragma once
 
-#include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "core/failure.h"
 
 namespace zelkam::testing {
 
-// The failure that `work` raises; fails the test when it raises none.
+// The failure that `work` raises. When it raises none, throws std::logic_error, which fails the
+// test that asked.
 template <typename Work>
 Failure FailureOf(Work work) {
   try {
@@ -15,8 +16,7 @@ Failure FailureOf(Work work) {
   } catch (const Failure& failure) {
     return failure;
   }
-  ADD_FAILURE() << "no failure";
-  return Failure(ErrorNumber::kIllegalFunctionCall);
+  throw std::logic_error("no failure was raised");
 }
 
 }  // namespace zelkam::testing
