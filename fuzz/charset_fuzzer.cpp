@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "check/collection_check.h"
 #include "testing/fake_files.h"
@@ -42,14 +43,29 @@ void CheckConversions(const std::string& text) {
   if (zelkam::TextToCp437(utf8) != expected) std::abort();
 }
 
-void CheckReport(const std::string& bytes, std::optional<zelkam::Charset> encoding) {
+// The check's report, each line ended by LF, and its outcome.
+std::pair<std::string, zelkam::CheckOutcome> Checked(zelkam::Files& files, const std::string& name,
+                                                     const zelkam::CheckSettings& settings) {
+  std::string report;
+  const zelkam::CheckOutcome outcome =
+      zelkam::CheckCollection(files, name, name, settings, [&](std::string_view line) {
+        report += line;
+        report += '\n';
+      });
+  return {report, outcome};
+}
+
+void CheckReport(const std::string& bytes, const zelkam::CheckSettings& settings) {
   zelkam::testing::FakeFiles files;
   files.Put("Q.TXT", bytes);
-  const zelkam::CheckOutcome outcome = zelkam::CheckCollection(files, "Q.TXT", "Q.TXT", encoding);
-  if (!outcome.error.empty() || outcome.status > 1 || !outcome.report.starts_with("Q.TXT: ")) {
+  const auto [report, outcome] = Checked(files, "Q.TXT", settings);
+  // The summary is the last line.
+  const std::size_t last = report.rfind('\n', report.size() - 2);
+  if (!outcome.error.empty() || outcome.status > 1 ||
+      report.compare(last == std::string::npos ? 0 : last + 1, 7, "Q.TXT: ") != 0) {
     std::abort();
   }
-  for (const char c : outcome.report) {
+  for (const char c : report) {
     if (c != '\n' && (c < 0x20 || c > 0x7E)) std::abort();
   }
 }
@@ -79,8 +95,8 @@ void CheckOutsideText(const std::string& bytes) {
   zelkam::testing::FakeFiles files;
   if ((header & 0x40) == 0) files.Put(name, std::string(rest));
   if ((header & 0x80) == 0) files.Put("zelkam.inf", state);
-  const zelkam::CheckOutcome outcome = zelkam::CheckCollection(files, name, name, std::nullopt);
-  if (outcome.status > 1 || !IsQuietLines(outcome.report) || !IsQuietLines(outcome.error)) {
+  const auto [report, outcome] = Checked(files, name, {});
+  if (outcome.status > 2 || !IsQuietLines(report) || !IsQuietLines(outcome.error)) {
     std::abort();
   }
 }
@@ -90,8 +106,12 @@ void CheckOutsideText(const std::string& bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   CheckConversions(bytes);
-  CheckReport(bytes, std::nullopt);
-  if (size < 4096) CheckReport(bytes, zelkam::Charset::kUtf8);
+  CheckReport(bytes, {});
+  if (size < 4096) {
+    CheckReport(bytes, {zelkam::CollectionFormat::kFortune, zelkam::kStateFileName, {}});
+    CheckReport(
+        bytes, {zelkam::CollectionFormat::kZelkam, zelkam::kStateFileName, zelkam::Charset::kUtf8});
+  }
   CheckOutsideText(bytes);
   return 0;
 }

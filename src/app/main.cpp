@@ -33,17 +33,26 @@ int WriteText(std::string_view text) {
 
 // zelkam --check QUOTEFILE: the quote file's name is read as a run reads it (letters a to z in
 // upper case, then resolved in any letter case); the report names it as given. The state file
-// is the one --state names, as a run would use it.
+// is the one --state names, as a run would use it. Each line of the report is written as soon as
+// it is found; a report that does not reach its reader is a failure, and nothing more is written
+// of it.
 int Check(const zelkam::OptionScan& scan) {
   const std::string_view given = zelkam::CheckedFileOf(scan);
   zelkam::PosixFiles files;
-  const zelkam::CheckOutcome outcome =
-      zelkam::CheckCollection(files, given, zelkam::RawCommandText(given), zelkam::EncodingOf(scan),
-                              zelkam::StateFileNamesFor(zelkam::StateNameOf(scan)));
+  zelkam::CheckSettings settings;
+  settings.format = *zelkam::FormatOf(scan);
+  settings.encoding = zelkam::EncodingOf(scan);
+  settings.state_file = zelkam::StateFileNamesFor(zelkam::StateNameOf(scan));
+  int write_error = 0;
+  const zelkam::CheckOutcome outcome = zelkam::CheckCollection(
+      files, given, zelkam::RawCommandText(given), settings, [&](std::string_view line) {
+        if (write_error == 0) write_error = zelkam::WriteAll(kStdout, std::string(line) + "\n");
+      });
   if (!outcome.error.empty()) zelkam::WriteAll(kStderr, outcome.error);
-  if (outcome.report.empty()) return outcome.status;
-  const int written = WriteText(outcome.report);
-  return written == zelkam::kExitCompleted ? outcome.status : written;
+  if (write_error == 0) return outcome.status;
+  zelkam::WriteAll(kStderr,
+                   std::string("zelkam: write error: ") + std::strerror(write_error) + "\n");
+  return zelkam::kExitWriteError;
 }
 
 }  // namespace

@@ -2,23 +2,21 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <vector>
+#include <limits>
 
-#include "check/collection_copy.h"
 #include "check/collection_lines.h"
 #include "core/error_number.h"
 #include "core/exit_status.h"
 #include "core/failure.h"
-#include "core/text_limit.h"
-#include "display/display_text.h"
-#include "rotation/quote_extraction.h"
-#include "rotation/scan/quote_file_mapping.h"
-#include "rotation/state_file.h"
+#include "rotation/scan/collection_input.h"
+#include "rotation/scan/quote_file_map.h"
 #include "text/log_text.h"
 
 namespace zelkam {
 namespace {
+
+// What separates the words of a run's command line.
+constexpr char kBlank = ' ';
 
 // "File not found (error 53)", the reason in words when there is one, and what to do when the
 // failure says.
@@ -44,128 +42,107 @@ std::string_view EncodingName(LinesEncoding encoding) {
   return "UTF-8 and CP437 mixed";
 }
 
-std::string_view CharsetName(Charset charset) {
-  return charset == Charset::kCp437 ? "cp437" : "utf-8";
+std::string Count(std::uint64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
-// What the check knows of the collection, and the problems found so far.
-struct Collection {
-  CollectionLines lines;
-  std::optional<QuoteFileMap> map;  // none when the counting pass fails (a line too long)
-  std::int64_t quotes = 0;
-
-  // The line quote `k` starts at: the one after separator k - 1.
-  std::uint64_t StartOf(std::int64_t k) const {
-    return k <= 1 ? 1 : lines.separator_lines[static_cast<std::size_t>(k - 2)] + 1;
-  }
-  // The quote numbers a run can select: 1 to the count, or 1 alone without separators.
-  std::int64_t LastSelectable() const { return std::max<std::int64_t>(quotes, 1); }
+// The state file as a run would read it: the index stored, or why no run can use it.
+struct StateReading {
+  std::optional<std::int64_t> stored;
+  std::string problem;  // when there is no index
 };
 
-// Quotes whose text grows past the limit as the extraction gathers it, and, with an encoding,
-// quotes that do so once converted. Both are measured by the code a run uses.
-void NoteLongQuotes(Files& files, std::string_view name, std::optional<Charset> encoding,
-                    Collection& c) {
-  if (!c.map.has_value()) return;
-  const std::int64_t first_long = c.map->first_long_quote;
-  if (first_long != 0 && first_long <= c.LastSelectable()) {
-    c.lines.findings.push_back(
-        {c.StartOf(first_long), "quote " + std::to_string(first_long) + " grows past " +
-                                    std::to_string(kMaxTextLength) +
-                                    " bytes: runs that show it or a later one fail with error 5 "
-                                    "at line 100"});
-  }
-  if (!encoding.has_value()) return;
-  const std::int64_t last = first_long == 0 ? c.LastSelectable() : first_long - 1;
-  for (std::int64_t k = 1; k <= last; ++k) {
-    const std::string text = QuoteTextOf(files, name, static_cast<std::int32_t>(k), *c.map);
-    try {
-      DisplayText(text, encoding);
-    } catch (const Failure&) {
-      c.lines.findings.push_back(
-          {c.StartOf(k), "quote " + std::to_string(k) + " grows past " +
-                             std::to_string(kMaxTextLength) + " bytes in " +
-                             std::string(CharsetName(*encoding)) +
-                             ": runs with --encoding=" + std::string(CharsetName(*encoding)) +
-                             " that show it fail with error 5 at line 110"});
-    }
-  }
-  std::stable_sort(c.lines.findings.begin(), c.lines.findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
-}
-
-struct StateOutcome {
-  std::optional<std::int64_t> next;  // the quote the next run shows; none when it fails
-  std::string problem;               // a message for zelkam.inf, or empty
-};
-
-StateOutcome CheckState(Files& files, const StateFileNames& state_file, const Collection& c) {
-  std::int64_t stored = 0;  // a missing state file is made afresh, as index 0
+StateReading ReadState(Files& files, const StateFileNames& state_file) {
   try {
-    stored = ReadStoredIndex(files, state_file);
+    return {ReadStoredIndex(files, state_file), {}};
   } catch (const Failure& failure) {
-    if (failure.error() != ErrorNumber::kFileNotFound || files.Exists(state_file.state)) {
-      return {std::nullopt, "unreadable: " + ErrorText(failure) +
-                                ": every run fails at line 521 until it is mended or removed"};
+    // A missing state file is made afresh by the next run, as index 0.
+    if (failure.error() == ErrorNumber::kFileNotFound && !files.Exists(state_file.state)) {
+      return {0, {}};
     }
+    return {std::nullopt, ErrorText(failure)};
   }
-  const std::int64_t next = NextQuoteIndex(stored, static_cast<std::int32_t>(c.quotes));
-  if (stored > c.LastSelectable()) {
-    return {next, "quote " + std::to_string(stored) + " was shown last, past the last quote (" +
-                      std::to_string(c.quotes) + "): the next run starts again at quote 1"};
-  }
-  if (stored < 0) {
-    return {next, "quote " + std::to_string(stored) +
-                      " was shown last, before the first: the next run starts again at quote 1"};
-  }
-  return {next, {}};
 }
 
-std::string NextRunText(const Collection& c, const StateOutcome& state) {
-  if (!c.map.has_value()) return "every run fails with error 5 at line 500";
-  if (!state.next.has_value()) return "the next run fails at line 521";
-  const std::int64_t k = *state.next;
+void TellState(CheckReport& report, std::string_view state_file, const StateReading& state,
+               std::int64_t quotes) {
+  if (!state.stored.has_value()) {
+    report.Tell(state_file, 1, Problem::kUnusableStateFile,
+                [&] { return "unusable: " + state.problem + ": every run fails at line 521"; });
+    return;
+  }
+  const std::int64_t stored = *state.stored;
+  if (stored >= 0 && stored <= std::max<std::int64_t>(quotes, 1)) return;
+  report.Tell(state_file, 1, Problem::kStateOutsideRotation, [&] {
+    return "quote " + std::to_string(stored) + " was shown last, " +
+           (stored < 0 ? std::string("before the first")
+                       : "past the last quote (" + std::to_string(quotes) + ")") +
+           ": the next run starts again at quote 1";
+  });
+}
+
+std::string NextRunText(const CollectionLines& lines, const StateReading& state,
+                        std::int64_t wanted) {
+  if (lines.line_too_long) return "every run fails with error 5 at line 500";
+  if (!state.stored.has_value()) return "the next run fails at line 521";
+  const std::int32_t count = static_cast<std::int32_t>(
+      std::min<std::int64_t>(lines.quotes, std::numeric_limits<std::int32_t>::max()));
+  const std::int64_t k = NextQuoteIndex(*state.stored, count);
+  const SelectableQuote& quote = k == wanted ? lines.wanted : lines.first;
   const std::string where =
-      "quote " + std::to_string(k) + " (line " + std::to_string(c.StartOf(k)) + ")";
-  const std::int64_t first_long = c.map->first_long_quote;
-  if (first_long != 0 && first_long <= k) return "the next run fails on " + where;
-  return "the next run shows " + where;
+      "quote " + std::to_string(k) + " (line " + std::to_string(quote.line) + ")";
+  const bool fails =
+      (lines.first_long_quote != 0 && lines.first_long_quote <= k) || quote.converted_too_long;
+  return (fails ? "the next run fails on " : "the next run shows ") + where;
+}
+
+std::string SummaryLine(std::string_view file, const CollectionLines& lines,
+                        const std::string& next_run, const CheckReport& report) {
+  std::string summary = std::string(file) + ": " + Count(lines.quotes, "quote", "quotes") + ", " +
+                        std::string(EncodingName(lines.encoding)) + "; " + next_run;
+  if (report.errors() + report.warnings() != 0) {
+    summary += "; " + Count(report.errors(), "error", "errors") + ", " +
+               Count(report.warnings(), "warning", "warnings");
+  }
+  return summary;
 }
 
 }  // namespace
 
 CheckOutcome CheckCollection(Files& files, std::string_view shown_name, std::string_view name,
-                             std::optional<Charset> encoding, const StateFileNames& state_file) {
+                             const CheckSettings& settings, const ReportLine& out) {
   const std::string file = LogText(shown_name);
-  Collection c;
-  std::unique_ptr<CollectionCopy> copy;
+  CheckReport report(out);
+  const StateReading state = ReadState(files, settings.state_file);
+  const std::int64_t wanted = state.stored.has_value() ? *state.stored + 1 : 1;
+  CollectionLines lines;
   try {
-    copy = std::make_unique<CollectionCopy>(files, name);
-    c.lines = ReadCollectionLines(*copy, name);
-    try {
-      c.map = MapQuoteFile(*copy, name);
-    } catch (const Failure& failure) {
-      if (failure.kind() != FailureKind::kLineTooLong) throw;
+    // A collection that cannot be read twice is copied whole first, as a run copies it, so that
+    // one that never ends fails as a run's does.
+    CollectionInput input(files, name);
+    input.CopyRest();
+    if (input.copy()) input.copy()->Seek(0);
+    InputFile& bytes = input.copy() ? *input.copy() : input.file();
+    if (shown_name.find(kBlank) != std::string_view::npos) {
+      report.Tell(file, 1, Problem::kNameNotCarried, [] {
+        return std::string(
+            "the name holds a blank, and a run splits its command line at "
+            "blanks: no run can be given this collection by this name");
+      });
     }
-    c.quotes = static_cast<std::int64_t>(c.lines.separator_lines.size());
-    if (c.map.has_value() && c.map->separators != c.quotes) {
-      return {{}, "zelkam: " + file + ": changed while it was checked\n", kExitProblems};
+    lines = ReadCollectionLines(std::make_unique<BorrowedInput>(bytes), file,
+                                {settings.format, settings.encoding, wanted}, report);
+    if (!input.Unchanged()) {
+      return {"zelkam: " + file + ": changed while it was checked: the report may not hold\n",
+              kExitUnreadable};
     }
-    NoteLongQuotes(*copy, name, encoding, c);
   } catch (const Failure& failure) {
-    return {{}, "zelkam: " + file + ": " + ErrorText(failure) + "\n", kExitProblems};
+    return {"zelkam: " + file + ": " + ErrorText(failure) + "\n", kExitUnreadable};
   }
-  const StateOutcome state = CheckState(*copy, state_file, c);
-
-  std::string report =
-      file + ": " + std::to_string(c.quotes) + (c.quotes == 1 ? " quote, " : " quotes, ") +
-      std::string(EncodingName(c.lines.encoding)) + "; " + NextRunText(c, state) + "\n";
-  for (const Finding& finding : c.lines.findings) {
-    report += file + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
-  }
-  if (!state.problem.empty()) report += LogText(state_file.state) + ":1: " + state.problem + "\n";
-  const bool problems = !c.lines.findings.empty() || !state.problem.empty();
-  return {report, {}, problems ? kExitProblems : kExitCompleted};
+  TellState(report, LogText(settings.state_file.state), state, lines.quotes);
+  report.TellUnlisted();
+  report.WriteLine(SummaryLine(file, lines, NextRunText(lines, state, wanted), report));
+  return {{}, report.errors() != 0 ? kExitProblems : kExitCompleted};
 }
 
 }  // namespace zelkam

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
+#include "check/quote_looks.h"
 #include "core/text_limit.h"
-#include "text/charset.h"
 #include "text/line_rules.h"
 #include "text/text_file.h"
 
 namespace zelkam {
 namespace {
 
-constexpr std::string_view kFortuneSeparator = "%";
 constexpr std::string_view kBlanks = " \t";
 constexpr unsigned char kFirstHighByte = 0x80;
 
@@ -33,19 +34,16 @@ std::string_view EndingName(LineEnding ending) {
   return "the end of the file";
 }
 
-// A separator mark with blanks or tabs around it: text, though probably meant as a separator.
-bool IsPaddedSeparator(std::string_view line) {
-  const std::size_t first = line.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos || line == std::string_view(&kSeparatorMark, 1)) {
-    return false;
-  }
-  const std::size_t last = line.find_last_not_of(kBlanks);
-  return last == first && line[first] == kSeparatorMark;
+// The one byte of the line that ends a quote in `format`, when it is not empty.
+char MarkOf(CollectionFormat format) {
+  return format == CollectionFormat::kFortune ? kFortuneMark : kSeparatorMark;
 }
 
-std::string_view WithoutByteOrderMark(std::string_view line) {
-  if (line.starts_with(kUtf8ByteOrderMark)) line.remove_prefix(kUtf8ByteOrderMark.size());
-  return line;
+// The mark with blanks or tabs around it: text, though probably meant to end a quote.
+bool IsPaddedMark(std::string_view line, char mark) {
+  const std::size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos || line.size() == 1) return false;
+  return line.find_last_not_of(kBlanks) == first && line[first] == mark;
 }
 
 bool HasHighByte(std::string_view line) {
@@ -53,40 +51,65 @@ bool HasHighByte(std::string_view line) {
                      [](char c) { return static_cast<unsigned char>(c) >= kFirstHighByte; });
 }
 
-// Lines of one kind: how many, and the numbers of the first of them.
+// Lines of one kind: how many, the numbers of the first of them, and of the last.
 struct LinesOfAKind {
-  static constexpr std::size_t kListed = 100;  // a report of thousands of alike lines helps nobody
   std::uint64_t count = 0;
-  std::vector<std::uint64_t> first;
+  std::vector<std::uint64_t> first;  // at most CheckReport::kListedPerKind
+  std::uint64_t first_unlisted = 0;
+  std::uint64_t last = 0;
 
   void Add(std::uint64_t line) {
-    if (count++ < kListed) first.push_back(line);
+    if (count++ < CheckReport::kListedPerKind) {
+      first.push_back(line);
+    } else if (first_unlisted == 0) {
+      first_unlisted = line;
+    }
+    last = line;
   }
 };
 
-// Collects the findings over one pass. Invariants between lines: `line_` is the number of the
-// last line read; `quote_lines_` counts the lines since the last separator (or the start).
+// The pass. Invariants between lines: `line_` is the number of the last line read; `in_quote_`
+// is true from the first line after the end of a quote (or the file's first line) until the
+// line that ends that quote; `quote_lines_` and `quote_text_lines_` count its lines so far, all
+// and those with a byte. `gathering_` holds its text.
 class LinePass {
  public:
+  LinePass(std::string_view file, const LinePassSettings& settings, CheckReport& report)
+      : file_(file),
+        settings_(settings),
+        report_(report),
+        gathering_(settings.format, settings.encoding) {}
+
   void OnLine(std::string_view line, const LineFacts& facts);
   CollectionLines Finish(bool hidden_after_marker, LineEnding last_ending);
 
  private:
-  void Note(std::uint64_t line, std::string message) {
-    result_.findings.push_back({line, std::move(message)});
+  bool Native() const { return settings_.format == CollectionFormat::kZelkam; }
+  template <typename Message>
+  void Tell(std::uint64_t line, Problem problem, Message message) {
+    report_.Tell(file_, line, problem, message);
   }
-  void NoteByteOrderMark(std::string_view line);
-  void NoteEncoding(std::string_view line);
-  void NoteMixedEndings();
-  void NoteMixedEncodings();
-  void NoteQuoteLayout();
+  void OnFirstLine(std::string_view line);
+  void OnText(std::string_view line, const LineFacts& facts);
+  void EndQuote();
+  void JudgeQuote();
+  void TellEndOfFile(bool hidden_after_marker, LineEnding last_ending);
+  void TellMixedEndings();
+  void TellMixedEncodings();
 
+  std::string_view file_;
+  const LinePassSettings& settings_;
+  CheckReport& report_;
   CollectionLines result_;
   std::uint64_t line_ = 0;
-  std::uint64_t quote_lines_ = 0;
+  bool in_quote_ = false;
+  std::uint64_t quote_lines_ = 0, quote_text_lines_ = 0;
+  bool has_text_ = false;
+  std::uint64_t marks_ = 0;  // lines that end a quote (in a fortune database, an empty one too)
+  QuoteGathering gathering_;
   std::array<LinesOfAKind, 3> endings_;  // by LineEnding; the end of the data is none
   LinesOfAKind utf8_, cp437_;            // lines with bytes above 127
-  std::uint64_t fortune_lines_ = 0, first_fortune_line_ = 0;
+  LinesOfAKind other_marks_;             // lines that end quotes in the other format
 };
 
 void LinePass::OnLine(std::string_view line, const LineFacts& facts) {
@@ -95,81 +118,175 @@ void LinePass::OnLine(std::string_view line, const LineFacts& facts) {
     endings_[static_cast<std::size_t>(facts.ending)].Add(line_);
   }
   if (facts.length > kMaxTextLength) {
-    Note(line_, "line of " + std::to_string(facts.length) + " bytes, over the limit of " +
-                    std::to_string(kMaxTextLength) + ": every run fails with error 5 at line 500");
+    result_.line_too_long = true;
+    Tell(line_, Problem::kLineTooLong, [&] {
+      return "line of " + std::to_string(facts.length) + " bytes, over the limit of " +
+             std::to_string(kMaxTextLength) + ": every run fails with error 5 at line 500";
+    });
   }
-  if (facts.nuls != 0)
-    Note(line_, Count(facts.nuls, "NUL byte", "NUL bytes") + ", dropped when read");
-  if (line_ == 1 && line.starts_with(kUtf8ByteOrderMark)) NoteByteOrderMark(line);
-  NoteEncoding(line);  // a byte-order mark is a UTF-8 character like any other
-  if (IsSeparatorLine(line)) {
-    result_.separator_lines.push_back(line_);
-    if (quote_lines_ == 0) {
-      Note(line_, "empty quote " + std::to_string(result_.separator_lines.size()) +
-                      ": a run that shows it writes no text");
-    }
-    quote_lines_ = 0;
-    return;
+  if (facts.nuls != 0) {
+    Tell(line_, Problem::kNulBytes,
+         [&] { return Count(facts.nuls, "NUL byte", "NUL bytes") + ", dropped when read"; });
   }
+  if (line_ == 1) OnFirstLine(line);
+  if (HasHighByte(line)) (IsUtf8(line) ? utf8_ : cp437_).Add(line_);
+  if (!in_quote_) {
+    in_quote_ = true;
+    quote_lines_ = quote_text_lines_ = 0;
+    gathering_.Begin(result_.quotes + 1, line_);
+  }
+  if (EndsQuote(line, settings_.format)) {
+    ++marks_;
+    EndQuote();
+  } else {
+    OnText(line, facts);
+  }
+}
+
+// A byte-order mark is a UTF-8 character like any other: the count reads it as text.
+void LinePass::OnFirstLine(std::string_view line) {
+  if (!line.starts_with(kUtf8ByteOrderMark)) return;
+  if (EndsQuote(line.substr(kUtf8ByteOrderMark.size()), settings_.format)) {
+    Tell(line_, Problem::kLookAlikeSeparator, [] {
+      return std::string("UTF-8 byte-order mark: it makes this line text, not a separator");
+    });
+  } else {
+    Tell(line_, Problem::kByteOrderMark, [] {
+      return std::string(
+          "UTF-8 byte-order mark: without --encoding it goes into the display files");
+    });
+  }
+}
+
+void LinePass::OnText(std::string_view line, const LineFacts& facts) {
   ++quote_lines_;
-  if (IsPaddedSeparator(line)) {
-    Note(line_,
-         "\"!\" with blanks is text, not a separator: a separator is exactly \"!\" or empty");
+  if (!line.empty()) {
+    ++quote_text_lines_;
+    has_text_ = true;
   }
-  if (line == kFortuneSeparator && fortune_lines_++ == 0) first_fortune_line_ = line_;
+  const char mark = MarkOf(settings_.format);
+  if (IsPaddedMark(line, mark)) {
+    Tell(line_, Problem::kLookAlikeSeparator, [&] {
+      return Native() ? std::string(
+                            "\"!\" with blanks is text, not a separator: a separator is "
+                            "exactly \"!\" or empty")
+                      : std::string(
+                            "\"%\" with blanks is text, not a separator: a fortune ends "
+                            "at a line that is exactly \"%\"");
+    });
+  }
+  // A line that would end a quote in the other format.
+  const CollectionFormat other = Native() ? CollectionFormat::kFortune : CollectionFormat::kZelkam;
+  if (!line.empty() && EndsQuote(line, other)) other_marks_.Add(line_);
+  gathering_.Add(line, facts.length);
 }
 
-void LinePass::NoteByteOrderMark(std::string_view line) {
-  // The counting pass reads the mark as text, so a separator after it separates nothing.
-  Note(line_, IsSeparatorLine(WithoutByteOrderMark(line))
-                  ? "UTF-8 byte-order mark: it makes this line text, not a separator"
-                  : "UTF-8 byte-order mark: without --encoding it goes into the display files");
+void LinePass::EndQuote() {
+  in_quote_ = false;
+  // A fortune database has no empty fortune: two "%" lines in a row end none, as strfile counts.
+  if (!Native() && quote_lines_ == 0) return;
+  ++result_.quotes;
+  if (quote_text_lines_ == 0) {
+    Tell(line_, Problem::kEmptyQuote, [&] {
+      return "empty quote " + std::to_string(result_.quotes) +
+             ": a run that shows it writes no text";
+    });
+  }
+  JudgeQuote();
 }
 
-void LinePass::NoteEncoding(std::string_view line) {
-  if (!HasHighByte(line)) return;
-  (IsUtf8(line) ? utf8_ : cp437_).Add(line_);
+void LinePass::JudgeQuote() {
+  const QuoteVerdict verdict = gathering_.Judge(report_, file_);
+  const std::int64_t number = result_.quotes == 0 ? 1 : result_.quotes;
+  if (verdict.too_long && result_.first_long_quote == 0) result_.first_long_quote = number;
+  for (const auto& [wanted, facts] :
+       {std::pair{std::int64_t{1}, &result_.first}, std::pair{settings_.wanted, &result_.wanted}}) {
+    if (number != wanted) continue;
+    facts->line = gathering_.first_line();
+    facts->converted_too_long = verdict.converted_too_long;
+  }
 }
 
 CollectionLines LinePass::Finish(bool hidden_after_marker, LineEnding last_ending) {
-  if (hidden_after_marker) {
-    // A marker right after a line end stands at the start of the next line.
-    Note(last_ending == LineEnding::kEndOfData ? std::max<std::uint64_t>(line_, 1) : line_ + 1,
-         "byte 26 (Ctrl-Z) ends the collection here: what follows it is never read");
+  if (in_quote_) {
+    if (!Native()) {
+      EndQuote();  // the last fortune needs no "%" after it
+    } else if (result_.quotes == 0) {
+      JudgeQuote();  // without a separator, every run shows the whole collection
+    } else {
+      Tell(gathering_.first_line(), Problem::kTextAfterLastSeparator, [] {
+        return std::string(
+            "text after the last separator is never shown: a quote ends at a "
+            "\"!\" or empty line");
+      });
+    }
   }
-  if (fortune_lines_ != 0) {
-    Note(first_fortune_line_, "\"%\" line, as fortune files separate quotes (" +
-                                  Count(fortune_lines_, "such line", "such lines") +
-                                  "): quotes here are separated by \"!\" lines; convert with "
-                                  "sed -E 's/^%(\\r?)$/!\\1/' OLD > NEW");
-  }
-  NoteMixedEndings();
-  NoteMixedEncodings();
-  NoteQuoteLayout();
-  result_.lines = line_;
-  std::stable_sort(result_.findings.begin(), result_.findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
-  return std::move(result_);
+  TellEndOfFile(hidden_after_marker, last_ending);
+  TellMixedEndings();
+  TellMixedEncodings();
+  return result_;
 }
 
-// Each line end that is not the commonest is noted once, at its first line.
-void LinePass::NoteMixedEndings() {
+void LinePass::TellEndOfFile(bool hidden_after_marker, LineEnding last_ending) {
+  if (hidden_after_marker) {
+    // A marker right after a line end stands at the start of the next line.
+    const std::uint64_t at =
+        last_ending == LineEnding::kEndOfData ? std::max<std::uint64_t>(line_, 1) : line_ + 1;
+    Tell(at, Problem::kHiddenAfterEndMarker, [] {
+      return std::string(
+          "byte 26 (Ctrl-Z) ends the collection here: what follows it is never "
+          "read");
+    });
+  }
+  if (Native() && other_marks_.count != 0) {
+    Tell(other_marks_.first.front(), Problem::kFortuneSeparators, [&] {
+      return "\"%\" line, as a fortune database ends its fortunes (" +
+             Count(other_marks_.count, "such line", "such lines") +
+             "): in this format it is text, and an empty line ends a quote; a fortune database "
+             "is read with --format=fortune";
+    });
+  }
+  if (!has_text_) {
+    Tell(1, Problem::kNoText,
+         [] { return std::string("no text: every run writes a quote without text"); });
+  } else if (marks_ == 0) {
+    Tell(1, Problem::kNoSeparator, [&] {
+      if (Native()) {
+        return std::string(
+            "no separator line (\"!\" or empty): every run shows the whole collection");
+      }
+      return std::string(
+                 "no \"%\" line: the whole collection is one fortune, which every run "
+                 "shows") +
+             (other_marks_.count != 0 ? "; \"!\" lines end quotes without --format=fortune" : "");
+    });
+  }
+}
+
+// Each line end that is not the commonest is told once, at its first line, in line order.
+void LinePass::TellMixedEndings() {
   const auto commonest = std::max_element(
       endings_.begin(), endings_.end(),
       [](const LinesOfAKind& a, const LinesOfAKind& b) { return a.count < b.count; });
   const auto common_ending = static_cast<LineEnding>(commonest - endings_.begin());
+  std::vector<std::size_t> odd;
   for (std::size_t e = 0; e < endings_.size(); ++e) {
-    if (endings_[e].count == 0 || &endings_[e] == &*commonest) continue;
-    Note(endings_[e].first.front(),
-         "mixed line ends: " + Count(endings_[e].count, "line ends", "lines end") + " with " +
+    if (endings_[e].count != 0 && &endings_[e] != &*commonest) odd.push_back(e);
+  }
+  std::sort(odd.begin(), odd.end(), [&](std::size_t a, std::size_t b) {
+    return endings_[a].first.front() < endings_[b].first.front();
+  });
+  for (const std::size_t e : odd) {
+    Tell(endings_[e].first.front(), Problem::kMixedLineEnds, [&] {
+      return "mixed line ends: " + Count(endings_[e].count, "line ends", "lines end") + " with " +
              std::string(EndingName(static_cast<LineEnding>(e))) + " (the first here), " +
-             std::to_string(commonest->count) + " with " + std::string(EndingName(common_ending)));
+             std::to_string(commonest->count) + " with " + std::string(EndingName(common_ending));
+    });
   }
 }
 
-// The lines of the smaller character set are each noted, up to LinesOfAKind::kListed of them;
-// UTF-8 wins a tie.
-void LinePass::NoteMixedEncodings() {
+// The lines of the smaller character set are each told; UTF-8 wins a tie.
+void LinePass::TellMixedEncodings() {
   if (utf8_.count == 0 && cp437_.count == 0) return;
   if (cp437_.count == 0 || utf8_.count == 0) {
     result_.encoding = cp437_.count == 0 ? LinesEncoding::kUtf8 : LinesEncoding::kCp437;
@@ -182,33 +299,23 @@ void LinePass::NoteMixedEncodings() {
   const std::string others = " (" + Count(usual.count, "line", "lines") + ", the first at line " +
                              std::to_string(usual.first.front()) + ")";
   for (const std::uint64_t line : odd.first) {
-    Note(line, utf8_wins ? "not UTF-8, unlike the UTF-8 lines" + others +
-                               ": --encoding reads its quote as CP437"
-                         : "UTF-8 among CP437 lines" + others +
-                               ": --encoding reads its quote as UTF-8 only if all of it is");
+    Tell(line, Problem::kMixedCharsets, [&] {
+      return utf8_wins ? "not UTF-8, unlike the UTF-8 lines" + others +
+                             ": --encoding reads its quote as CP437"
+                       : "UTF-8 among CP437 lines" + others +
+                             ": --encoding reads its quote as UTF-8 only if all of it is";
+    });
   }
-  if (odd.count > odd.first.size()) {
-    Note(odd.first.back(), std::to_string(odd.count - odd.first.size()) +
-                               " more lines like this one follow, not listed");
-  }
-}
-
-void LinePass::NoteQuoteLayout() {
-  if (line_ == 0) {
-    Note(1, "no lines: every run writes a quote without text");
-  } else if (result_.separator_lines.empty()) {
-    Note(1, "no separator line (\"!\" or empty): every run shows the whole collection");
-  } else if (quote_lines_ != 0) {
-    Note(result_.separator_lines.back() + 1,
-         "text after the last separator is never shown: end it with a \"!\" line");
-  }
+  report_.CountUnlisted(file_, Problem::kMixedCharsets, odd.count - odd.first.size(),
+                        odd.first_unlisted, odd.last);
 }
 
 }  // namespace
 
-CollectionLines ReadCollectionLines(Files& files, std::string_view name) {
-  TextReader reader(files.OpenForReading(name));
-  LinePass pass;
+CollectionLines ReadCollectionLines(std::unique_ptr<InputFile> file, std::string_view shown,
+                                    const LinePassSettings& settings, CheckReport& report) {
+  TextReader reader(std::move(file));
+  LinePass pass(shown, settings, report);
   std::string line;
   LineFacts facts;
   while (!reader.AtEnd()) {

@@ -217,7 +217,7 @@ TEST_F(ScratchFaults, TheCheckOfAnEndlessCollectionStopsToo) {
   Tmpfs tmpfs(tmpdir, "20m");
   if (!tmpfs.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
   const Outcome r = RunZelkam(work, {"--check", "/dev/zero"}, keys);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);  // it cannot be read
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "zelkam: /dev/zero: Disk full (error 61): " + Reason());
   EXPECT_TRUE(tmpfs.Unused());
