@@ -41,6 +41,10 @@ Severity SeverityOf(Problem problem) {
   return problem < Problem::kNulBytes ? Severity::kError : Severity::kWarning;
 }
 
+std::string Counted(std::uint64_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
 bool CheckReport::Count(std::string_view file, std::uint64_t line, Problem problem) {
   ++(SeverityOf(problem) == Severity::kError ? errors_ : warnings_);
   const auto kind = static_cast<std::size_t>(problem);

@@ -50,6 +50,9 @@ inline constexpr std::size_t kProblemKinds =
 
 Severity SeverityOf(Problem problem);
 
+// "1 quote", "2 quotes": `n` and the word that goes with it.
+std::string Counted(std::uint64_t n, std::string_view one, std::string_view many);
+
 class CheckReport {
  public:
   // A report a long list of alike lines would only bury; a hundred show where to look.

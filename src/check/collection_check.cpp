@@ -15,7 +15,8 @@
 namespace zelkam {
 namespace {
 
-// What separates the words of a run's command line.
+// What a run's command line is split into its words at (cmdline/command_line.cpp), and what
+// joins its arguments into it.
 constexpr char kBlank = ' ';
 
 // "File not found (error 53)", the reason in words when there is one, and what to do when the
@@ -40,10 +41,6 @@ std::string_view EncodingName(LinesEncoding encoding) {
       break;
   }
   return "UTF-8 and CP437 mixed";
-}
-
-std::string Count(std::uint64_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 // The state file as a run would read it: the index stored, or why no run can use it.
@@ -98,11 +95,11 @@ std::string NextRunText(const CollectionLines& lines, const StateReading& state,
 
 std::string SummaryLine(std::string_view file, const CollectionLines& lines,
                         const std::string& next_run, const CheckReport& report) {
-  std::string summary = std::string(file) + ": " + Count(lines.quotes, "quote", "quotes") + ", " +
+  std::string summary = std::string(file) + ": " + Counted(lines.quotes, "quote", "quotes") + ", " +
                         std::string(EncodingName(lines.encoding)) + "; " + next_run;
   if (report.errors() + report.warnings() != 0) {
-    summary += "; " + Count(report.errors(), "error", "errors") + ", " +
-               Count(report.warnings(), "warning", "warnings");
+    summary += "; " + Counted(report.errors(), "error", "errors") + ", " +
+               Counted(report.warnings(), "warning", "warnings");
   }
   return summary;
 }

@@ -16,10 +16,6 @@ namespace {
 constexpr std::string_view kBlanks = " \t";
 constexpr unsigned char kFirstHighByte = 0x80;
 
-std::string Count(std::uint64_t n, std::string_view one, std::string_view many) {
-  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
 std::string_view EndingName(LineEnding ending) {
   switch (ending) {
     case LineEnding::kCrLf:
@@ -98,7 +94,7 @@ class LinePass {
   void TellMixedEncodings();
 
   std::string_view file_;
-  const LinePassSettings& settings_;
+  const LinePassSettings settings_;
   CheckReport& report_;
   CollectionLines result_;
   std::uint64_t line_ = 0;
@@ -126,7 +122,7 @@ void LinePass::OnLine(std::string_view line, const LineFacts& facts) {
   }
   if (facts.nuls != 0) {
     Tell(line_, Problem::kNulBytes,
-         [&] { return Count(facts.nuls, "NUL byte", "NUL bytes") + ", dropped when read"; });
+         [&] { return Counted(facts.nuls, "NUL byte", "NUL bytes") + ", dropped when read"; });
   }
   if (line_ == 1) OnFirstLine(line);
   if (HasHighByte(line)) (IsUtf8(line) ? utf8_ : cp437_).Add(line_);
@@ -241,7 +237,7 @@ void LinePass::TellEndOfFile(bool hidden_after_marker, LineEnding last_ending) {
   if (Native() && other_marks_.count != 0) {
     Tell(other_marks_.first.front(), Problem::kFortuneSeparators, [&] {
       return "\"%\" line, as a fortune database ends its fortunes (" +
-             Count(other_marks_.count, "such line", "such lines") +
+             Counted(other_marks_.count, "such line", "such lines") +
              "): in this format it is text, and an empty line ends a quote; a fortune database "
              "is read with --format=fortune";
     });
@@ -278,7 +274,7 @@ void LinePass::TellMixedEndings() {
   });
   for (const std::size_t e : odd) {
     Tell(endings_[e].first.front(), Problem::kMixedLineEnds, [&] {
-      return "mixed line ends: " + Count(endings_[e].count, "line ends", "lines end") + " with " +
+      return "mixed line ends: " + Counted(endings_[e].count, "line ends", "lines end") + " with " +
              std::string(EndingName(static_cast<LineEnding>(e))) + " (the first here), " +
              std::to_string(commonest->count) + " with " + std::string(EndingName(common_ending));
     });
@@ -296,7 +292,7 @@ void LinePass::TellMixedEncodings() {
   const bool utf8_wins = utf8_.count >= cp437_.count;
   const LinesOfAKind& odd = utf8_wins ? cp437_ : utf8_;
   const LinesOfAKind& usual = utf8_wins ? utf8_ : cp437_;
-  const std::string others = " (" + Count(usual.count, "line", "lines") + ", the first at line " +
+  const std::string others = " (" + Counted(usual.count, "line", "lines") + ", the first at line " +
                              std::to_string(usual.first.front()) + ")";
   for (const std::uint64_t line : odd.first) {
     Tell(line, Problem::kMixedCharsets, [&] {
