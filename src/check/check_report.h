@@ -25,6 +25,7 @@ enum class Severity { kError, kWarning };
 enum class Problem {
   // Errors: a run fails, or some text is never shown.
   kLineTooLong,
+  kTooManyQuotes,
   kQuoteTooLong,
   kConvertedQuoteTooLong,
   kTextAfterLastSeparator,

@@ -81,6 +81,7 @@ void TellState(CheckReport& report, std::string_view state_file, const StateRead
 std::string NextRunText(const CollectionLines& lines, const StateReading& state,
                         std::int64_t wanted) {
   if (lines.line_too_long) return "every run fails with error 5 at line 500";
+  if (lines.too_many_quotes) return "every run fails with error 6 at line 500";
   if (!state.stored.has_value()) return "the next run fails at line 521";
   const std::int32_t count = static_cast<std::int32_t>(
       std::min<std::int64_t>(lines.quotes, std::numeric_limits<std::int32_t>::max()));

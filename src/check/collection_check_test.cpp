@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "core/exit_status.h"
@@ -13,6 +14,7 @@ namespace zelkam {
 namespace {
 
 using testing::FakeFiles;
+using testing::FileOp;
 
 struct CheckCase {
   const char* what;
@@ -376,6 +378,29 @@ TEST(Check, ANameWithABlankCannotBeGivenToARun) {
             "my quotes.txt: 1 quote, ASCII; the next run shows quote 1 (line 1); 1 error, 0 "
             "warnings\n");
   EXPECT_EQ(checked.outcome.status, kExitProblems);
+}
+
+// What was told of a collection that changed, or could not be read to its end, may not hold:
+// no summary, and status 2.
+TEST(Check, ACollectionThatChangesOrFailsWhileItIsReadGivesStatus2) {
+  const std::string collection = Lines(400, "A") + "!\r\n";
+  FakeFiles files;
+  files.SetReadChunk(64);
+  files.Put("Q.TXT", collection);
+  files.RewriteAtRead("Q.TXT", 3, "B\r\n!\r\n" + collection);
+  const Checked changed = Check(files, "Q.TXT", "Q.TXT");
+  EXPECT_EQ(changed.outcome.error,
+            "zelkam: Q.TXT: changed while it was checked: the report may not hold\n");
+  EXPECT_EQ(changed.outcome.status, kExitUnreadable);
+  EXPECT_EQ(changed.report.find("Q.TXT: "), std::string::npos) << changed.report;
+
+  files.Put("Q.TXT", collection);
+  files.FailNext(FileOp::kRead, EIO, "Q.TXT", true, 2);
+  const Checked failed = Check(files, "Q.TXT", "Q.TXT");
+  EXPECT_EQ(failed.outcome.error,
+            "zelkam: Q.TXT: Device I/O error (error 57): Input/output error\n");
+  EXPECT_EQ(failed.outcome.status, kExitUnreadable);
+  EXPECT_EQ(failed.report.find("Q.TXT: "), std::string::npos) << failed.report;
 }
 
 TEST(Check, APipeThatFillsTheScratchFileSystemIsReportedWithWhatToDo) {

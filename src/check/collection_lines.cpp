@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "check/quote_looks.h"
 #include "core/text_limit.h"
+#include "rotation/scan/quote_file_map.h"
 #include "text/line_rules.h"
 #include "text/text_file.h"
 
@@ -14,6 +16,8 @@ namespace zelkam {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
+// The most quotes a run's count holds.
+constexpr std::int64_t kMostQuotes = std::numeric_limits<decltype(QuoteFileMap::separators)>::max();
 constexpr unsigned char kFirstHighByte = 0x80;
 
 std::string_view EndingName(LineEnding ending) {
@@ -181,7 +185,13 @@ void LinePass::EndQuote() {
   in_quote_ = false;
   // A fortune database has no empty fortune: two "%" lines in a row end none, as strfile counts.
   if (!Native() && quote_lines_ == 0) return;
-  ++result_.quotes;
+  if (++result_.quotes == kMostQuotes + 1) {
+    result_.too_many_quotes = true;
+    Tell(line_, Problem::kTooManyQuotes, [] {
+      return "quote " + std::to_string(kMostQuotes + 1) + " ends here: a run counts at most " +
+             std::to_string(kMostQuotes) + " and fails with error 6 at line 500";
+    });
+  }
   if (quote_text_lines_ == 0) {
     Tell(line_, Problem::kEmptyQuote, [&] {
       return "empty quote " + std::to_string(result_.quotes) +

@@ -35,17 +35,19 @@ struct CollectionLines {
   std::int64_t quotes = 0;  // as a run counts them
   LinesEncoding encoding = LinesEncoding::kAscii;
   bool line_too_long = false;         // every run fails in its count
+  bool too_many_quotes = false;       // so does it
   std::int64_t first_long_quote = 0;  // 0 when no quote grows past the limit
   SelectableQuote first;              // quote 1
   SelectableQuote wanted;             // quote `wanted`
 };
 
 // Reads the whole of `file` (the collection named `shown` in the report) and tells: lines over
-// the text limit, NUL bytes, a byte 26 with more after it, lines that look like separators but are
-// not, "%" lines of a fortune database in the program's own format, mixed line ends, lines of one
-// character set among lines of the other, a byte-order mark, empty quotes, text after the last
-// separator, a collection without separators or without text, and each quote's length and looks
-// (quote_looks.h). Memory stays the same whatever the file holds. Raises the file layer's errors.
+// the text limit, more quotes than a run counts, NUL bytes, a byte 26 with more after it, lines
+// that look like separators but are not, "%" lines of a fortune database in the program's own
+// format, mixed line ends, lines of one character set among lines of the other, a byte-order mark,
+// empty quotes, text after the last separator, a collection without separators or without text, and
+// each quote's length and looks (quote_looks.h). Memory stays the same whatever the file holds.
+// Raises the file layer's errors.
 CollectionLines ReadCollectionLines(std::unique_ptr<InputFile> file, std::string_view shown,
                                     const LinePassSettings& settings, CheckReport& report);
 
