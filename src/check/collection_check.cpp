@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "check/collection_lines.h"
 #include "core/error_number.h"
@@ -83,8 +82,7 @@ std::string NextRunText(const CollectionLines& lines, const StateReading& state,
   if (lines.line_too_long) return "every run fails with error 5 at line 500";
   if (lines.too_many_quotes) return "every run fails with error 6 at line 500";
   if (!state.stored.has_value()) return "the next run fails at line 521";
-  const std::int32_t count = static_cast<std::int32_t>(
-      std::min<std::int64_t>(lines.quotes, std::numeric_limits<std::int32_t>::max()));
+  const auto count = static_cast<std::int32_t>(std::min<std::int64_t>(lines.quotes, kMostQuotes));
   const std::int64_t k = NextQuoteIndex(*state.stored, count);
   const SelectableQuote& quote = k == wanted ? lines.wanted : lines.first;
   const std::string where =

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "check/quote_looks.h"
 #include "core/text_limit.h"
-#include "rotation/scan/quote_file_map.h"
 #include "text/line_rules.h"
 #include "text/text_file.h"
 
@@ -16,8 +14,6 @@ namespace zelkam {
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
-// The most quotes a run's count holds.
-constexpr std::int64_t kMostQuotes = std::numeric_limits<decltype(QuoteFileMap::separators)>::max();
 constexpr unsigned char kFirstHighByte = 0x80;
 
 std::string_view EndingName(LineEnding ending) {

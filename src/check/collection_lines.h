@@ -4,16 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "check/check_report.h"
 #include "platform/files.h"
+#include "rotation/scan/quote_file_map.h"
 #include "text/charset.h"
 #include "text/collection_format.h"
 
 namespace zelkam {
+
+// The most quotes a run's count holds.
+inline constexpr std::int64_t kMostQuotes =
+    std::numeric_limits<decltype(QuoteFileMap::separators)>::max();
 
 // The character sets the lines with bytes above 127 are in.
 enum class LinesEncoding { kAscii, kUtf8, kCp437, kMixed };
