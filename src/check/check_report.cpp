@@ -38,7 +38,7 @@ std::string_view SeverityWord(Severity severity) {
 }  // namespace
 
 Severity SeverityOf(Problem problem) {
-  return problem < Problem::kNulBytes ? Severity::kError : Severity::kWarning;
+  return problem < kFirstWarning ? Severity::kError : Severity::kWarning;
 }
 
 std::string Counted(std::uint64_t n, std::string_view one, std::string_view many) {

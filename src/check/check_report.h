@@ -48,6 +48,8 @@ enum class Problem {
 };
 inline constexpr std::size_t kProblemKinds =
     static_cast<std::size_t>(Problem::kStateOutsideRotation) + 1;
+// The kinds before it are errors; it and those after it are warnings.
+inline constexpr Problem kFirstWarning = Problem::kNulBytes;
 
 Severity SeverityOf(Problem problem);
 
