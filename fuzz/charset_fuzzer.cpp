@@ -108,9 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckConversions(bytes);
   CheckReport(bytes, {});
   if (size < 4096) {
-    CheckReport(bytes, {zelkam::CollectionFormat::kFortune, zelkam::kStateFileName, {}});
-    CheckReport(
-        bytes, {zelkam::CollectionFormat::kZelkam, zelkam::kStateFileName, zelkam::Charset::kUtf8});
+    zelkam::CheckSettings settings;
+    settings.format = zelkam::CollectionFormat::kFortune;
+    CheckReport(bytes, settings);
+    settings.format = zelkam::CollectionFormat::kZelkam;
+    settings.encoding = zelkam::Charset::kUtf8;
+    CheckReport(bytes, settings);
   }
   CheckOutsideText(bytes);
   return 0;

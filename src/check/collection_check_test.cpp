@@ -45,9 +45,16 @@ Checked Check(FakeFiles& files, std::string_view shown, std::string_view name,
 
 const std::string kLong(kMaxTextLength + 1, 'x');
 const std::string kHalf(kMaxTextLength / 2, 'x');
-constexpr CheckSettings kFortune{CollectionFormat::kFortune, kStateFileName, {}};
-constexpr CheckSettings kToUtf8{CollectionFormat::kZelkam, kStateFileName, Charset::kUtf8};
-constexpr CheckSettings kToCp437{CollectionFormat::kZelkam, kStateFileName, Charset::kCp437};
+CheckSettings Settings(CollectionFormat format, std::optional<Charset> encoding = {}) {
+  CheckSettings settings;
+  settings.format = format;
+  settings.encoding = encoding;
+  return settings;
+}
+
+const CheckSettings kFortune = Settings(CollectionFormat::kFortune);
+const CheckSettings kToUtf8 = Settings(CollectionFormat::kZelkam, Charset::kUtf8);
+const CheckSettings kToCp437 = Settings(CollectionFormat::kZelkam, Charset::kCp437);
 
 // 40 letters and 39 two-byte characters.
 const std::string kEightyUtf8 = [] {
@@ -156,6 +163,13 @@ const CheckCase kCases[] = {
      "Q.TXT:2: error: \"%\" with blanks is text, not a separator: a fortune ends at a line that "
      "is exactly \"%\"\n"
      "Q.TXT: 1 quote, ASCII; the next run shows quote 1 (line 1); 1 error, 0 warnings\n"},
+    {"a \"%\" with no LF after it, which strfile reads as text",
+     "A\n%\nB\n%",
+     {},
+     kFortune,
+     "Q.TXT:4: error: \"%\" without a LF after it is text, not a separator: a fortune ends at a "
+     "\"%\" line ended by LF or CR LF, as strfile reads it\n"
+     "Q.TXT: 2 quotes, ASCII; the next run shows quote 1 (line 1); 1 error, 0 warnings\n"},
     {"the program's own format read as a fortune database",
      "A\r\n!\r\nB\r\n!\r\n",
      {},
@@ -451,7 +465,7 @@ TEST(Check, TheNextRunFollowsTheStateFileNamed) {
   EXPECT_EQ(Check(files, "quotes.txt", "QUOTES.TXT").report,
             "quotes.txt: 3 quotes, ASCII; the next run shows quote 3 (line 6)\n");
   CheckSettings other;
-  other.state_name = "other.inf";
+  other.state_file = StateFileNamesFor("other.inf");
   EXPECT_EQ(Check(files, "quotes.txt", "QUOTES.TXT", other).report,
             "quotes.txt: 3 quotes, ASCII; the next run shows quote 1 (line 1)\n");
   files.Put("other.inf", "x\r\n");

@@ -7,6 +7,7 @@
 
 #include "check/quote_looks.h"
 #include "core/text_limit.h"
+#include "rotation/scan/fortune_split.h"
 #include "text/line_rules.h"
 #include "text/text_file.h"
 
@@ -81,11 +82,15 @@ class LinePass {
 
  private:
   bool Native() const { return settings_.format == CollectionFormat::kZelkam; }
+  // Whether the line ends a quote, as the run's count and extraction take it.
+  bool EndsAQuote(std::string_view line, LineEnding ending) const {
+    return Native() ? EndsQuote(line, settings_.format) : EndsFortune(line, ending);
+  }
   template <typename Message>
   void Tell(std::uint64_t line, Problem problem, Message message) {
     report_.Tell(file_, line, problem, message);
   }
-  void OnFirstLine(std::string_view line);
+  void OnFirstLine(std::string_view line, LineEnding ending);
   void OnText(std::string_view line, const LineFacts& facts);
   void EndQuote();
   void JudgeQuote();
@@ -124,14 +129,14 @@ void LinePass::OnLine(std::string_view line, const LineFacts& facts) {
     Tell(line_, Problem::kNulBytes,
          [&] { return Counted(facts.nuls, "NUL byte", "NUL bytes") + ", dropped when read"; });
   }
-  if (line_ == 1) OnFirstLine(line);
+  if (line_ == 1) OnFirstLine(line, facts.ending);
   if (HasHighByte(line)) (IsUtf8(line) ? utf8_ : cp437_).Add(line_);
   if (!in_quote_) {
     in_quote_ = true;
     quote_lines_ = quote_text_lines_ = 0;
     gathering_.Begin(result_.quotes + 1, line_);
   }
-  if (EndsQuote(line, settings_.format)) {
+  if (EndsAQuote(line, facts.ending)) {
     ++marks_;
     EndQuote();
   } else {
@@ -140,9 +145,9 @@ void LinePass::OnLine(std::string_view line, const LineFacts& facts) {
 }
 
 // A byte-order mark is a UTF-8 character like any other: the count reads it as text.
-void LinePass::OnFirstLine(std::string_view line) {
+void LinePass::OnFirstLine(std::string_view line, LineEnding ending) {
   if (!line.starts_with(kUtf8ByteOrderMark)) return;
-  if (EndsQuote(line.substr(kUtf8ByteOrderMark.size()), settings_.format)) {
+  if (EndsAQuote(line.substr(kUtf8ByteOrderMark.size()), ending)) {
     Tell(line_, Problem::kLookAlikeSeparator, [] {
       return std::string("UTF-8 byte-order mark: it makes this line text, not a separator");
     });
@@ -169,6 +174,12 @@ void LinePass::OnText(std::string_view line, const LineFacts& facts) {
                       : std::string(
                             "\"%\" with blanks is text, not a separator: a fortune ends "
                             "at a line that is exactly \"%\"");
+    });
+  } else if (!Native() && EndsQuote(line, settings_.format)) {
+    Tell(line_, Problem::kLookAlikeSeparator, [] {
+      return std::string(
+          "\"%\" without a LF after it is text, not a separator: a fortune ends at a \"%\" "
+          "line ended by LF or CR LF, as strfile reads it");
     });
   }
   // A line that would end a quote in the other format.

@@ -8,6 +8,8 @@
 #include "core/failure.h"
 #include "core/text_limit.h"
 #include "rotation/quote_extraction.h"
+#include "rotation/scan/fortune_split.h"
+#include "rotation/scan/quote_file_mapping.h"
 #include "testing/fake_files.h"
 #include "text/text_file.h"
 
@@ -33,25 +35,35 @@ struct Gathered {
   std::vector<bool> too_long;
 };
 
-Gathered GatherAll(Files& files, const std::string& name) {
+// The run's own reading, which the check follows: a fortune database's "%" line needs its LF,
+// and two of them in a row end no fortune.
+Gathered GatherAll(Files& files, const std::string& name, CollectionFormat format) {
+  const bool fortune = format == CollectionFormat::kFortune;
   Gathered gathered;
   CheckReport report([](std::string_view) {});
-  QuoteGathering gathering(CollectionFormat::kZelkam, std::nullopt);
+  QuoteGathering gathering(format, std::nullopt);
   TextReader reader(files.OpenForReading(name));
   std::string line;
   LineFacts facts;
   std::int64_t number = 1;
-  gathering.Begin(number, 1);
-  while (!reader.AtEnd()) {
-    reader.ReadLine(line, facts);
-    if (!EndsQuote(line, CollectionFormat::kZelkam)) {
-      gathering.Add(line, facts.length);
-      continue;
-    }
+  bool has_lines = false;
+  const auto end_quote = [&] {
     gathered.texts.push_back(gathering.text());
     gathered.too_long.push_back(gathering.Judge(report, name).too_long);
     gathering.Begin(++number, 0);
+    has_lines = false;
+  };
+  gathering.Begin(number, 1);
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line, facts);
+    if (!(fortune ? EndsFortune(line, facts.ending) : EndsQuote(line, format))) {
+      gathering.Add(line, facts.length);
+      has_lines = true;
+    } else if (!fortune || has_lines) {
+      end_quote();
+    }
   }
+  if (fortune && has_lines) end_quote();
   return gathered;
 }
 
@@ -59,28 +71,40 @@ Gathered GatherAll(Files& files, const std::string& name) {
 // exactly where the extraction fails (which gathers the quotes it passes over too).
 TEST(QuoteLooks, TheTextGatheredIsTheExtractionsToTheLimit) {
   const std::size_t fits = kMaxTextLength - 2;  // with the CR LF in front of the first line
-  const std::string collections[] = {
-      "A\r\nB\r\n!\r\n\r\nC\r\n!\r\n!\r\n",
-      "!\r\nX\r\n\r\n",
-      std::string(fits, 'x') + "\r\n!\r\n" + std::string(fits - 2, 'y') + "\r\n!\r\n",
-      std::string(fits + 1, 'x') + "\r\n!\r\n" + std::string(fits - 1, 'y') + "\r\n!\r\n",
-      std::string(100, 'a') + "\r\n" + std::string(fits - 104, 'b') + "\r\n!\r\n",
-      std::string(100, 'a') + "\r\n" + std::string(fits - 101, 'b') + "\r\n!\r\n",
+  const struct {
+    CollectionFormat format;
+    std::string collection;
+  } cases[] = {
+      {CollectionFormat::kZelkam, "A\r\nB\r\n!\r\n\r\nC\r\n!\r\n!\r\n"},
+      {CollectionFormat::kZelkam, "!\r\nX\r\n\r\n"},
+      {CollectionFormat::kZelkam,
+       std::string(fits, 'x') + "\r\n!\r\n" + std::string(fits - 2, 'y') + "\r\n!\r\n"},
+      {CollectionFormat::kZelkam,
+       std::string(fits + 1, 'x') + "\r\n!\r\n" + std::string(fits - 1, 'y') + "\r\n!\r\n"},
+      {CollectionFormat::kZelkam,
+       std::string(100, 'a') + "\r\n" + std::string(fits - 104, 'b') + "\r\n!\r\n"},
+      {CollectionFormat::kZelkam,
+       std::string(100, 'a') + "\r\n" + std::string(fits - 101, 'b') + "\r\n!\r\n"},
+      {CollectionFormat::kFortune, "%\n%\nA\n\nB\n%\r\nC\n%\rD\n%\nE\n%"},
+      {CollectionFormat::kFortune,
+       std::string(fits - 2, 'x') + "\n%\n" + std::string(fits - 1, 'y') + "\n%\nZ\n"},
   };
-  for (const std::string& collection : collections) {
+  for (const auto& c : cases) {
     testing::FakeFiles files;
-    files.Put("Q.TXT", collection);
-    const Gathered gathered = GatherAll(files, "Q.TXT");
+    files.Put("Q.TXT", c.collection);
+    const Gathered gathered = GatherAll(files, "Q.TXT", c.format);
+    const QuoteFileMap map = MapQuoteFile(files, "Q.TXT", c.format);
+    EXPECT_EQ(static_cast<std::int64_t>(gathered.texts.size()), map.separators);
     bool passed_long = false;
     for (std::size_t k = 0; k < gathered.texts.size(); ++k) {
       const auto index = static_cast<std::int32_t>(k + 1);
       passed_long = passed_long || gathered.too_long[k];
       try {
-        const std::string text = QuoteTextOf(files, "Q.TXT", index);
-        EXPECT_FALSE(passed_long) << collection.size() << " bytes, quote " << index;
+        const std::string text = QuoteTextOf(files, "Q.TXT", index, map);
+        EXPECT_FALSE(passed_long) << c.collection.size() << " bytes, quote " << index;
         EXPECT_EQ(gathered.texts[k], text) << "quote " << index;
       } catch (const Failure&) {
-        EXPECT_TRUE(passed_long) << collection.size() << " bytes, quote " << index;
+        EXPECT_TRUE(passed_long) << c.collection.size() << " bytes, quote " << index;
       }
     }
   }

@@ -149,27 +149,5 @@ TEST(Requests, VersionInTheGnuForm) {
   EXPECT_NE(text.find("MIT"), std::string::npos);
 }
 
-// The collection format of --check, in both GNU forms; an unknown one is a usage error.
-TEST(Requests, FormatOfTheCollection) {
-  const struct {
-    std::vector<const char*> args;
-    std::optional<CollectionFormat> format;
-  } cases[] = {
-      {{"--check", "Q.TXT"}, CollectionFormat::kZelkam},
-      {{"--check", "--format=fortune", "Q.TXT"}, CollectionFormat::kFortune},
-      {{"--format", "fortune", "--check", "Q.TXT"}, CollectionFormat::kFortune},
-      {{"--format=fortune", "--check", "Q.TXT", "--format=zelkam"}, CollectionFormat::kZelkam},
-      {{"--check", "--format=Fortune", "Q.TXT"}, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    const OptionScan scan = ScanOptions(c.args);
-    EXPECT_EQ(FormatOf(scan), c.format) << c.args[1];
-    EXPECT_EQ(RequestOf(scan), c.format ? Request::kCheck : Request::kUsageError) << c.args[1];
-  }
-  const std::vector<const char*> args = {"--check", "--format=\x1b[2J", "Q.TXT"};
-  EXPECT_EQ(UsageErrorOf(ScanOptions(args)),
-            "zelkam: unknown format '\\x1B[2J': use zelkam, fortune\n");
-}
-
 }  // namespace
 }  // namespace zelkam

@@ -169,7 +169,7 @@ TEST(OptionValues, CheckTakesItsFileEitherWayAndTheStateFileNamed) {
         std::vector<std::string>{"--state=mine.inf", "--check=q.txt"}}) {
     const Outcome r = RunZelkam(dir.path(), args);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.out.find("\nmine.inf:1: unreadable: "), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.starts_with("mine.inf:1: error: unusable: ")) << r.out;
   }
   EXPECT_EQ(RunZelkam(dir.path(), {"--check", "q.txt"}).status, 0);
 }
