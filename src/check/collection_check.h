@@ -37,8 +37,9 @@ struct CheckOutcome {
 // are none) and L is where quote K starts ("...; the next run fails ..." when it would), then
 // the number of errors and warnings when there are any. The report names the collection
 // `shown_name`; names and the fields of files it quotes are quoted as LogText quotes text from
-// outside, on standard output and standard error alike. A collection that cannot be read gives
-// no report, only the error.
+// outside, on standard output and standard error alike. A collection that cannot be opened gives
+// no report, only the error; one that fails or changes while it is read, the lines told so far
+// and the error, without the summary.
 CheckOutcome CheckCollection(Files& files, std::string_view shown_name, std::string_view name,
                              const CheckSettings& settings, const ReportLine& out);
 
