@@ -48,7 +48,8 @@ bool StripNoScreen(std::string_view& w) {
   return true;
 }
 
-// The word is the colour keyword; colour_seq is set when the colour table has it.
+// The word is the colour keyword; colour_seq is set when the colour table has it (an unknown
+// word leaves it empty, and the .ANS file then gets the sequence of no keyword).
 void ApplyColourWord(RunSettings& settings, std::string_view word) {
   settings.colour_word = std::string(word);
   for (const auto& [keyword, sequence] : kColourTable) {
@@ -56,11 +57,15 @@ void ApplyColourWord(RunSettings& settings, std::string_view word) {
   }
 }
 
-}  // namespace
-
-RunSettings ParseCommandText(std::string_view command_text) {
-  if (command_text.size() > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
+struct ParsedText {
   RunSettings settings;
+  bool keyword_after_two_blanks = false;  // the blanks before the keyword stood together
+};
+
+ParsedText Parse(std::string_view command_text) {
+  if (command_text.size() > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
+  ParsedText parsed;
+  RunSettings& settings = parsed.settings;
   std::string_view w = Trim(command_text);
 
   // "NS" and "-" at the end in either order, and "-" at the start.
@@ -82,6 +87,7 @@ RunSettings ParseCommandText(std::string_view command_text) {
     const std::size_t last_blank = w.rfind(kBlank);
     ApplyColourWord(settings, w.substr(last_blank + 1));
     w = w.substr(0, last_blank);
+    parsed.keyword_after_two_blanks = w.ends_with(kBlank);
   }
 
   const std::size_t first_blank = w.find(kBlank);
@@ -91,7 +97,27 @@ RunSettings ParseCommandText(std::string_view command_text) {
     const std::size_t dot = out.find('.', LastComponentStart(out));
     settings.out_name = std::string(out.substr(0, dot));
   }
-  return settings;
+  return parsed;
+}
+
+}  // namespace
+
+RunSettings ParseCommandText(std::string_view command_text) { return Parse(command_text).settings; }
+
+std::optional<UnknownColourWord> FindUnknownColourWord(std::string_view command_text) {
+  const ParsedText parsed = Parse(command_text);
+  const RunSettings& settings = parsed.settings;
+  if (settings.colour_word.empty() || !settings.colour_seq.empty()) return std::nullopt;
+  return UnknownColourWord{settings.colour_word, parsed.keyword_after_two_blanks};
+}
+
+std::string ColourKeywordList() {
+  std::string list;
+  for (const auto& [keyword, sequence] : kColourTable) {
+    if (!list.empty()) list += ", ";
+    list += keyword;
+  }
+  return list;
 }
 
 }  // namespace zelkam

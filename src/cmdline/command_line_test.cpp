@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,29 @@ TEST(ParseCommandText, TheColourWordOfTheRawTextIsUpperCase) {
   const RunSettings t = ParseCommandText(RawCommandText("q.txt out cyan"));
   EXPECT_EQ(t.colour_word, "CYAN");
   EXPECT_EQ(t.colour_seq, "");
+}
+
+TEST(UnknownColourWord, IsFoundWithWhetherTwoBlanksTogetherMadeIt) {
+  const struct {
+    const char* text;
+    std::optional<UnknownColourWord> expected;
+  } cases[] = {
+      {"Q.TXT TODAY PURPLE", UnknownColourWord{"PURPLE", false}},
+      {"Q.TXT  OUT", UnknownColourWord{"OUT", true}},
+      {"- Q.TXT  OUT NS", UnknownColourWord{"OUT", true}},
+      {"Q.TXT .X RED", UnknownColourWord{"RED", false}},  // an empty base, yet one blank each
+      {"Q.TXT TODAY BCYAN", std::nullopt},
+      {"Q.TXT TODAY", std::nullopt},
+      {"A B C D", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<UnknownColourWord> found = FindUnknownColourWord(c.text);
+    ASSERT_EQ(found.has_value(), c.expected.has_value()) << c.text;
+    if (!found) continue;
+    EXPECT_EQ(found->word, c.expected->word) << c.text;
+    EXPECT_EQ(found->after_two_blanks, c.expected->after_two_blanks) << c.text;
+  }
+  EXPECT_EQ(ColourKeywordList(), "BGREEN, YELLOW, BBLUE, BMAGENTA, BCYAN, BWHITE, BRED");
 }
 
 }  // namespace

@@ -5,36 +5,39 @@
 #include <string>
 
 #include "core/failure.h"
+#include "linux/posix_file_advice.h"
 
 namespace zelkam {
 
 void RaiseFileError(ErrorNumber error, int err, std::string_view name) {
   // The program never sets LC_MESSAGES, so the reason is the same in every locale and log.
-  Raise(error, std::strerror(err), std::string(name));
+  Raise(error, std::strerror(err), std::string(name), ReasonAdvice(error, err));
 }
 
 void RaiseRenameError(int err, bool old_exists, bool parent_exists, std::string_view old_name,
                       std::string_view new_name) {
-  Raise(RenameError(err, old_exists, parent_exists),
-        "cannot be renamed to " + std::string(new_name) + ": " + std::strerror(err),
-        std::string(old_name));
+  const ErrorNumber error = RenameError(err, old_exists, parent_exists);
+  Raise(error, "cannot be renamed to " + std::string(new_name) + ": " + std::strerror(err),
+        std::string(old_name), ReasonAdvice(error, err));
 }
 
 void RaiseUntrustedLinkError() {
-  Raise(ErrorNumber::kPathFileAccessError,
-        "a symbolic link owned by another user is not followed; the link must belong to the "
-        "user of the run or to the owner of the file it leads to (chown -h)");
+  Raise(ErrorNumber::kPathFileAccessError, "a symbolic link owned by another user is not followed",
+        {},
+        "the link must belong to the user of the run or to the owner of the file it leads to "
+        "(chown -h)");
 }
 
 void RaiseReplacedMeanwhileError() {
   Raise(ErrorNumber::kPathFileAccessError,
-        "another file took its place while it was being opened; nothing was written");
+        "another file took its place while it was being opened; nothing was written", {},
+        "run again");
 }
 
 void RaiseLockError(int err, std::string_view name) {
-  Raise(LockError(err),
-        std::string("cannot lock the directory that holds it: ") + std::strerror(err),
-        std::string(name));
+  const ErrorNumber error = LockError(err);
+  Raise(error, std::string("cannot lock the directory that holds it: ") + std::strerror(err),
+        std::string(name), ReasonAdvice(error, err));
 }
 
 std::optional<ErrorNumber> DeviceError(int err) {

@@ -18,10 +18,12 @@ ErrorNumber WriteError(int err);  // also for closing and forcing data to the me
 ErrorNumber LockError(int err);
 
 // Raises `error` for a failure of the file `name` that the system answered with `err`: the
-// failure carries the name and the system's reason (strerror), for the line that says what to do.
+// failure carries the name, the system's reason (strerror) and, where the reason alone decides
+// it, what to do (ReasonAdvice), for the line that says what to do.
 [[noreturn]] void RaiseFileError(ErrorNumber error, int err, std::string_view name);
 
-// RenameError's number for renaming `old_name` to `new_name`, raised with the system's reason.
+// RenameError's number for renaming `old_name` to `new_name`, raised with the system's reason
+// and its advice.
 [[noreturn]] void RaiseRenameError(int err, bool old_exists, bool parent_exists,
                                    std::string_view old_name, std::string_view new_name);
 // 75 for a symbolic link that is not followed because another user owns it, with a reason that
@@ -29,7 +31,8 @@ ErrorNumber LockError(int err);
 [[noreturn]] void RaiseUntrustedLinkError();
 // 75 for a file that another one took the place of between its finding and its opening.
 [[noreturn]] void RaiseReplacedMeanwhileError();
-// LockError's number, raised with the system's reason, naming the file whose directory it is.
+// LockError's number, raised with the system's reason and its advice, naming the file whose
+// directory it is.
 [[noreturn]] void RaiseLockError(int err, std::string_view name);
 
 // The storage-device numbers (57, 61, 71, 72) when `err` is a device condition, else nullopt.

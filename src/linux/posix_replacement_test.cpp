@@ -176,8 +176,8 @@ TEST_F(ReplacementTest, ARefusedLinkSaysWhyAndLeavesEveryFileAsItWas) {
       ADD_FAILURE() << "followed";
     } catch (const Failure& f) {
       EXPECT_EQ(f.error(), ErrorNumber::kPathFileAccessError);
-      EXPECT_EQ(f.reason().rfind("a symbolic link owned by another user is not followed; ", 0), 0u)
-          << f.reason();
+      EXPECT_EQ(f.reason(), "a symbolic link owned by another user is not followed");
+      EXPECT_TRUE(f.advice().ends_with("(chown -h)")) << f.advice();
     }
   }
   EXPECT_EQ(Read("victim/passwd"), "secret");

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "linux/posix_file_advice.h"
 #include "linux/posix_io.h"
+#include "linux/posix_terminal.h"
 #include "text/log_text.h"
 
 namespace zelkam {
@@ -22,8 +24,28 @@ void StderrReport::Line(std::string_view text) {
   if (copy_lines_) WriteLine(text);
 }
 
-void StderrReport::Note(std::string_view text) { WriteLine(text); }
+// These lines come after the show or stop it: in the screen's colours (the logo's yellow) they
+// would look like part of it. Nothing is drawn after them.
+void StderrReport::ColoursBack() {
+  if (colours_back_) return;
+  ResetScreenColours();
+  colours_back_ = true;
+}
 
-void StderrReport::Fatal(std::string_view text) { WriteLine(text); }
+void StderrReport::Note(std::string_view text) {
+  ColoursBack();
+  WriteLine(text);
+}
+
+void StderrReport::Fatal(std::string_view text) {
+  ColoursBack();
+  WriteLine(text);
+}
+
+std::string StderrReport::AccessAdvice(std::string_view name, FileAccess access) {
+  return zelkam::AccessAdvice(name, access);
+}
+
+std::string StderrReport::SpaceAdvice(std::string_view name) { return zelkam::SpaceAdvice(name); }
 
 }  // namespace zelkam

@@ -22,7 +22,14 @@ namespace {
 // `saved_termios` is written only while `watch_applied` is 0, and `watch_applied` is 1 from
 // before the terminal leaves that mode until after it is back in it: a restore at any moment
 // writes the mode that was saved, or nothing.
+//
+// The show's own mode (no echo of typed keys, from the first drawing on) follows the same rules
+// with `show_termios` and `echo_applied`, and encloses the pause's: the pause saves the terminal
+// with echo off and gives it back so, and a restore undoes the pause's mode before the show's.
 struct termios saved_termios;               // the terminal as the pause found it
+struct termios show_termios;                // the terminal as the show found it
+volatile sig_atomic_t echo_fd = -1;         // >= 0 once the show asked for no echo
+volatile sig_atomic_t echo_applied = 0;     // 1 while the terminal is in the show's mode
 volatile sig_atomic_t key_watch_fd = -1;    // >= 0 during a pause
 volatile sig_atomic_t watch_applied = 0;    // 1 while the terminal is in the pause's mode
 volatile sig_atomic_t screen_fd = -1;       // >= 0 once the screen was drawn on
@@ -101,6 +108,33 @@ void UndoKeyWatch() {
   watch_applied = 0;
 }
 
+// Turns echo off on `fd`, remembering the terminal as it is now; only in the foreground (the
+// background must not touch the terminal), and only when echo is on.
+void ApplyNoEcho(int fd) {
+  struct termios now;
+  if (::tcgetpgrp(fd) != ::getpgrp() || ::tcgetattr(fd, &now) != 0 || (now.c_lflag & ECHO) == 0) {
+    return;
+  }
+  struct termios quiet = now;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // echo only: the line mode stays as it is
+  show_termios = now;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // saved before it may be restored
+  echo_applied = 1;
+  if (::tcsetattr(fd, TCSANOW, &quiet) != 0) echo_applied = 0;
+}
+
+void UndoNoEcho() {
+  if (echo_applied == 0) return;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  ::tcsetattr(echo_fd, TCSANOW, &show_termios);
+  echo_applied = 0;
+}
+
+void ResumeNoEcho() {
+  const int fd = echo_fd;
+  if (fd >= 0 && echo_applied == 0) ApplyNoEcho(fd);
+}
+
 void ResetColours() {
   const int fd = screen_fd;
   if (fd >= 0) {
@@ -147,6 +181,7 @@ struct sigaction StopAction() {
 void OnStop(int) {
   const int saved_errno = errno;
   UndoKeyWatch();  // the pause itself goes on after SIGCONT
+  UndoNoEcho();
   ResetColours();
   const std::int64_t stopped_at = MonotonicNanoseconds();
   ::signal(SIGTSTP, SIG_DFL);
@@ -161,7 +196,8 @@ void OnStop(int) {
   ::sigaction(SIGTSTP, &again, nullptr);
   stopped_nanoseconds += MonotonicNanoseconds() - stopped_at;
   // Also where no stop happened (the kernel does not stop an orphaned process group): the
-  // pause's mode again, and the screen, whose colours were reset, drawn again.
+  // show's and the pause's modes again, and the screen, whose colours were reset, drawn again.
+  ResumeNoEcho();
   ResumeKeyWatch();
   times_continued = times_continued + 1;
   errno = saved_errno;
@@ -169,6 +205,7 @@ void OnStop(int) {
 
 void OnContinue(int) {
   const int saved_errno = errno;
+  ResumeNoEcho();
   ResumeKeyWatch();
   times_continued = times_continued + 1;
   errno = saved_errno;
@@ -234,6 +271,15 @@ void LeaveKeyWatch() {
 
 void NoteScreenInUse(int fd) { screen_fd = fd; }
 
+void HideTypedKeys(int fd) {
+  if (echo_fd >= 0) return;  // asked once, for the whole show
+  const SignalsHeld held;
+  echo_fd = fd;
+  ApplyNoEcho(fd);
+}
+
+void ResetScreenColours() { ResetColours(); }
+
 int TimesContinued() { return times_continued; }
 
 std::int64_t NanosecondsStopped() { return stopped_nanoseconds; }
@@ -241,6 +287,8 @@ std::int64_t NanosecondsStopped() { return stopped_nanoseconds; }
 void RestoreTerminal() {
   UndoKeyWatch();
   key_watch_fd = -1;
+  UndoNoEcho();
+  echo_fd = -1;
   ResetColours();
   screen_fd = -1;
 }

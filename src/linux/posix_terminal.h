@@ -3,9 +3,9 @@
 // the run with exit status 128 + the signal's number. SIGQUIT and the crash signals (SIGSEGV,
 // SIGBUS, SIGABRT, SIGFPE, SIGILL) restore it and then take the action they had before (the
 // default: a core dump where enabled; a sanitizer's report), so the status is the signal's own.
-// SIGTSTP restores it and stops; SIGCONT puts a pause's keyboard mode back, and the time spent
-// stopped does not count against the pause. A signal ignored when the program started stays
-// ignored.
+// SIGTSTP restores it and stops; SIGCONT puts the show's no-echo mode and a pause's keyboard mode
+// back, and the time spent stopped does not count against the pause. A signal ignored when the
+// program started stays ignored.
 #pragma once
 
 #include <signal.h>
@@ -33,9 +33,19 @@ bool InKeyWatch();
 // Puts the terminal back as EnterKeyWatch found it. Safe to call twice.
 void LeaveKeyWatch();
 
+// From the first drawing on the terminal `fd` to the end of the run, keys typed there are not
+// echoed over the screen (echo only: the line mode stays as it is; a pause's key watch keeps its
+// own mode and gives this one back). Only in the foreground, and only the first call counts.
+// Undone at a stop and by RestoreTerminal, and done again after a continue in the foreground.
+void HideTypedKeys(int fd);
+
 // The screen on `fd` was drawn on: at the end, and at a stop, its colours go back to the
 // terminal's own.
 void NoteScreenInUse(int fd);
+
+// A screen drawn on gets the terminal's own colours back (SGR 0), for text that follows the show;
+// nothing without one. Async-signal-safe.
+void ResetScreenColours();
 
 // How often the program was continued after a stop (SIGCONT, or the end of a SIGTSTP that did
 // not stop it), so that the screen can be drawn again after the shell used the terminal.

@@ -90,7 +90,8 @@ void TerminalSink::Bell() { out_ += kBell; }
 
 void TerminalSink::Flush() {
   MoveTo(std::min(want_row_, rows_), std::min(want_column_, columns_));
-  WriteAll(fd_, out_);  // a terminal gone away: the run goes on without a screen
+  if (!out_.empty()) HideTypedKeys(fd_);  // keys typed from the first drawing on stay unseen
+  WriteAll(fd_, out_);                    // a terminal gone away: the run goes on without a screen
   out_.clear();
 }
 

@@ -90,8 +90,11 @@ void ShowErrorScreen(Run& run, const Failure& failure, StepNumber step) {
   console.SetTextColour(kDefaultForeground, kDefaultBackground);
   console.ClearScreen();
   console.Flush();
-  report.Note(SummaryLine(error, step, run.command_text));
-  report.Note(AdviceLine(failure, step, run.command_text));
+  report.Note(SummaryLine(error, step));
+  for (const std::string& line :
+       FitToTerminal(AdviceLine(failure, step, run.command_text, report))) {
+    report.Note(line);
+  }
 }
 
 }  // namespace zelkam

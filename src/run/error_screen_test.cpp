@@ -121,6 +121,10 @@ class OrderReport final : public ErrorReport {
     events.push_back((clear ? "note on a clear screen " : "note ") + std::string(text));
   }
   void Fatal(std::string_view) override {}
+  std::string AccessAdvice(std::string_view, FileAccess) override { return {}; }
+  std::string SpaceAdvice(std::string_view name) override {
+    return "free some space where " + std::string(name) + " goes";
+  }
   std::vector<std::string> events;
 
  private:
@@ -140,9 +144,10 @@ TEST(ErrorScreen, TheSummaryAndTheAdviceFollowOnceTheScreenHasCleared) {
       "line Error number  61 ",
       "line Contact Zelkam Author!",
       "line Current Command Line: QUOTES.TXT TODAY",
-      "note on a clear screen zelkam: error 61 (Disk full) at line 110: QUOTES.TXT TODAY (see "
-      "zelkam --help)",
-      "note on a clear screen zelkam: TODAY.ASC: No space left on device",
+      "note on a clear screen zelkam: error 61 (Disk full) at line 110 (see man zelkam, ERRORS)",
+      "note on a clear screen zelkam: TODAY.ASC: No space left on device; free some space where "
+      "TODAY.ASC",
+      "note on a clear screen zelkam: goes",
   };
   EXPECT_EQ(report.events, expected);
 }

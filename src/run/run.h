@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cmdline/command_line.h"
 #include "cmdline/run_settings.h"
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -25,6 +26,8 @@ struct Run {
   // An option, so never part of the command tail, the screens or the banner rule.
   std::optional<Charset> encoding;
   RunSettings settings;
+  // The colour keyword when it matches no colour: the warning after the show names it.
+  std::optional<UnknownColourWord> unknown_colour;
   RotationState rotation;
   QuoteFileMap quote_map;  // from the counting pass, for the extraction
   std::string quote_text;  // the selected quote, a CR LF in front of each of its lines

@@ -5,12 +5,15 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cmdline/command_text.h"
 #include "core/exit_status.h"
 #include "core/failure.h"
 #include "rotation/state_file.h"
 #include "run/error_screen.h"
+#include "run/failure_lines.h"
+#include "run/run_warnings.h"
 #include "run/stages.h"
 
 namespace zelkam {
@@ -57,12 +60,46 @@ Failure CurrentFailure() {
   }
 }
 
-std::string FatalText(ErrorNumber first, StepNumber first_step, ErrorNumber second,
-                      StepNumber second_step) {
-  return "zelkam: fatal: error " + std::to_string(ToInt(second)) + " (" +
-         std::string(ErrorName(second)) + ") at line " + std::to_string(ToInt(second_step)) +
-         " while handling error " + std::to_string(ToInt(first)) + " at line " +
+// What the run was doing when the trap itself failed, for the fatal report.
+std::string DoingInTheTrap(const Run& run, bool recovering, const Failure& first,
+                           StepNumber first_step) {
+  if (recovering) {
+    return "creating the state file " + stage::StateFileNamesOf(run).state +
+           ", which did not exist yet";
+  }
+  return "showing the error screen of error " + std::to_string(ToInt(first.error())) + " at line " +
          std::to_string(ToInt(first_step));
+}
+
+// The run stops at once: the screen is cleared, as the error screen leaves it, so that the report
+// does not stand among the show's lines; then what failed, what the run was doing, and what to
+// do, in the lines every failure has.
+void ReportFatal(Run& run, const Failure& failure, const std::string& doing) {
+  try {
+    Console& console = run.platform.console;
+    console.SetTextColour(kDefaultForeground, kDefaultBackground);
+    console.ClearScreen();
+    console.Flush();
+  } catch (...) {  // the screen may be what failed: the report goes out all the same
+  }
+  ErrorReport& report = run.platform.report;
+  std::vector<std::string> lines{FatalSummaryLine(failure.error(), run.step)};
+  for (const std::string& line : FitToTerminal("zelkam: while " + doing)) lines.push_back(line);
+  for (const std::string& line :
+       FitToTerminal(AdviceLine(failure, run.step, run.command_text, report))) {
+    lines.push_back(line);
+  }
+  for (const std::string& line : lines) report.Fatal(line);
+}
+
+// The warnings, once the show is over; `completed`: the display files were written.
+void ReportWarnings(Run& run, bool completed) {
+  if (!run.unknown_colour) return;
+  const std::optional<std::string> written =
+      completed ? std::optional<std::string>(run.settings.out_name) : std::nullopt;
+  for (const std::string& line : FitToTerminal(ColourWarningLine(*run.unknown_colour, written))) {
+    run.platform.report.Note(line);
+  }
 }
 
 bool IsMissingStateFile(Run& run, ErrorNumber error) {
@@ -90,6 +127,7 @@ int RunProgram(Run& run) {
         run.step = kStages[next].step;
         kStages[next].work(run);
       }
+      ReportWarnings(run, true);
       return kExitCompleted;
     } catch (...) {
       failure = CurrentFailure();
@@ -98,16 +136,19 @@ int RunProgram(Run& run) {
 
     // The error trap. A failure raised in here is not trapped again.
     const StepNumber step = run.step;
+    const bool recovering = !recovered && IsMissingStateFile(run, error);
     try {
-      if (!recovered && IsMissingStateFile(run, error)) {
+      if (recovering) {
         stage::RecoverStateFile(run);
         recovered = true;
         continue;  // resume at the stage that failed: the open of the state file
       }
       ShowErrorScreen(run, *failure, step);
+      ReportWarnings(run, false);
       return kExitErrorScreen;
     } catch (...) {
-      run.platform.report.Fatal(FatalText(error, step, CurrentFailure().error(), run.step));
+      ReportFatal(run, CurrentFailure(), DoingInTheTrap(run, recovering, *failure, step));
+      ReportWarnings(run, false);
       return kExitFatal;
     }
   }

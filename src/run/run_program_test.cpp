@@ -113,21 +113,23 @@ const FailureCase kFailures[] = {
        f.AddDirectory("QDIR");
      },
      ErrorNumber::kPathFileAccessError, StepNumber::kCountSeparators, false, false,
-     "zelkam: QDIR: Is a directory"},
+     "zelkam: QDIR: Is a directory; move the directory away, or name another file"},
     {"device error while counting", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kRead, EIO, "QUOTES.TXT");
      },
      ErrorNumber::kDeviceIoError, StepNumber::kCountSeparators, false, false,
-     "zelkam: QUOTES.TXT: Input/output error"},
+     "zelkam: QUOTES.TXT: Input/output error; look at the kernel's messages (journalctl -k) "
+     "and check the disk"},
     {"line over the text limit", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.Put("QUOTES.TXT", "!\r\n" + std::string(32768, 'x') + "\r\n!\r\n");
      },
      ErrorNumber::kIllegalFunctionCall, StepNumber::kCountSeparators, false, false,
-     "zelkam: QUOTES.TXT: line 2 is 32768 bytes long; at most 32767 are allowed"},
+     "zelkam: QUOTES.TXT: line 2 is 32768 bytes long; at most 32767 are allowed; break the "
+     "line up, or shorten it"},
     {"piped collection, scratch file system nearly full", "PIPE.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
@@ -154,7 +156,8 @@ const FailureCase kFailures[] = {
        f.FailNext(FileOp::kLock, ENOLCK);
      },
      ErrorNumber::kTooManyFiles, StepNumber::kStateHandle, false, false,
-     "zelkam: zelkam.inf: cannot lock the directory that holds it: No locks available"},
+     "zelkam: zelkam.inf: cannot lock the directory that holds it: No locks available; the file "
+     "system cannot lock files (a network share?): run in a directory on a local file system"},
     {"state file with one number", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
@@ -185,42 +188,46 @@ const FailureCase kFailures[] = {
        f.FailNext(FileOp::kOpenForReading, EACCES, "zelkam.inf");
      },
      ErrorNumber::kPathFileAccessError, StepNumber::kReadStateFile, false, false,
-     "zelkam: zelkam.inf: Permission denied"},
+     "zelkam: zelkam.inf: Permission denied; user tester needs read access to zelkam.inf"},
     {"state file there but not opened", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForReading, EMFILE, "zelkam.inf");
      },
      ErrorNumber::kFileNotFound, StepNumber::kReadStateFile, false, false,
-     "zelkam: zelkam.inf: Too many open files"},
+     "zelkam: zelkam.inf: Too many open files; raise the run's limit of open files (ulimit "
+     "-n), then run again"},
     {"read-only directory", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForWriting, EROFS, "zelkam.tmp");
      },
      ErrorNumber::kPathFileAccessError, StepNumber::kReadStateFile, false, false,
-     "zelkam: zelkam.tmp: Read-only file system"},
+     "zelkam: zelkam.tmp: Read-only file system; user tester needs create access to zelkam.tmp"},
     {"disk full writing the state", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kClose, ENOSPC, "zelkam.tmp");
      },
      ErrorNumber::kDiskFull, StepNumber::kReadStateFile, false, false,
-     "zelkam: zelkam.tmp: No space left on device"},
+     "zelkam: zelkam.tmp: No space left on device; free some space on the file system of "
+     "zelkam.tmp"},
     {"rename across file systems", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kRename, EXDEV);
      },
      ErrorNumber::kRenameAcrossDisks, StepNumber::kReplaceStateFile, false, false,
-     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: Invalid cross-device link"},
+     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: Invalid cross-device link; one of "
+     "the names is mounted on its own: mount the directory that holds them instead"},
     {"state file protected", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kRename, EPERM);
      },
      ErrorNumber::kFileAlreadyExists, StepNumber::kReplaceStateFile, false, false,
-     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: Operation not permitted"},
+     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: Operation not permitted; user "
+     "tester needs create access to zelkam.tmp"},
     {"device error at the extraction", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
@@ -229,7 +236,8 @@ const FailureCase kFailures[] = {
        f.FailNext(FileOp::kRead, EIO, "QUOTES.TXT", true, 2);
      },
      ErrorNumber::kDeviceIoError, StepNumber::kExtractQuote, true, false,
-     "zelkam: QUOTES.TXT: Input/output error"},
+     "zelkam: QUOTES.TXT: Input/output error; look at the kernel's messages (journalctl -k) "
+     "and check the disk"},
     {"quote passed over is too long", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        const std::string half(16382, 'x');
@@ -253,7 +261,7 @@ const FailureCase kFailures[] = {
        f.FailNext(FileOp::kClose, ENOSPC, "OUT.ASC");
      },
      ErrorNumber::kDiskFull, StepNumber::kWriteAscFile, true, false,  // none made, none left
-     "zelkam: OUT.ASC: No space left on device"},
+     "zelkam: OUT.ASC: No space left on device; free some space on the file system of OUT.ASC"},
     {"empty quote file name", "-X    NS",  // the "-" takes the X; four blanks are left
      WithQuotesAndState, ErrorNumber::kBadFileNameOrNumber, StepNumber::kCountSeparators, false,
      false,
@@ -265,7 +273,7 @@ const FailureCase kFailures[] = {
        f.FailNext(FileOp::kOpenForReading, ENAMETOOLONG, "QUOTES.TXT");
      },
      ErrorNumber::kBadFileName, StepNumber::kCountSeparators, false, false,
-     "zelkam: QUOTES.TXT: File name too long"},
+     "zelkam: QUOTES.TXT: File name too long; shorten the name"},
     {"quote file held by another program", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
@@ -280,63 +288,69 @@ const FailureCase kFailures[] = {
        f.FailNext(FileOp::kLock, EACCES);
      },
      ErrorNumber::kPathFileAccessError, StepNumber::kStateHandle, false, false,
-     "zelkam: zelkam.inf: cannot lock the directory that holds it: Permission denied"},
+     "zelkam: zelkam.inf: cannot lock the directory that holds it: Permission denied; user "
+     "tester needs list access to the directory of zelkam.inf"},
     {"no handle for the temporary file", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForWriting, EMFILE, "zelkam.tmp");
      },
      ErrorNumber::kTooManyFiles, StepNumber::kReadStateFile, false, false,
-     "zelkam: zelkam.tmp: Too many open files"},
+     "zelkam: zelkam.tmp: Too many open files; raise the run's limit of open files (ulimit "
+     "-n), then run again"},
     {"device error writing the state", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kClose, EIO, "zelkam.tmp");
      },
      ErrorNumber::kDeviceIoError, StepNumber::kReadStateFile, false, false,
-     "zelkam: zelkam.tmp: Input/output error"},
+     "zelkam: zelkam.tmp: Input/output error; look at the kernel's messages (journalctl -k) "
+     "and check the disk"},
     {"temporary file gone before the rename", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNextRename(ENOENT, false, true);
      },
      ErrorNumber::kFileNotFound, StepNumber::kReplaceStateFile, false, false,
-     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: No such file or directory"},
+     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: No such file or directory; another "
+     "program removed it during the run; run again"},
     {"state directory gone before the rename", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNextRename(ENOENT, true, false);
      },
      ErrorNumber::kPathNotFound, StepNumber::kReplaceStateFile, false, false,
-     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: No such file or directory"},
+     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: No such file or directory; check the "
+     "name and the directory the run starts in"},
     {"rename fails otherwise", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNextRename(EINVAL, true, true);
      },
      ErrorNumber::kIllegalFunctionCall, StepNumber::kReplaceStateFile, false, false,
-     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: Invalid argument"},
+     "zelkam: zelkam.tmp: cannot be renamed to zelkam.inf: Invalid argument; run again, and "
+     "report it if it happens again"},
     {"display file refused", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kOpenForWriting, EACCES, "OUT.ASC");
      },
      ErrorNumber::kPathFileAccessError, StepNumber::kWriteAscFile, true, false,
-     "zelkam: OUT.ASC: Permission denied"},
+     "zelkam: OUT.ASC: Permission denied; user tester needs write access to OUT.ASC"},
     {"disk full writing .ANS", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kClose, ENOSPC, "OUT.ANS");
      },
      ErrorNumber::kDiskFull, StepNumber::kWriteAnsFile, true, true,
-     "zelkam: OUT.ANS: No space left on device"},
+     "zelkam: OUT.ANS: No space left on device; free some space on the file system of OUT.ANS"},
     {"directory where .ANS goes", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.AddDirectory("OUT.ANS");
      },
      ErrorNumber::kPathFileAccessError, StepNumber::kWriteAnsFile, true, true,
-     "zelkam: OUT.ANS: Is a directory"},
+     "zelkam: OUT.ANS: Is a directory; move the directory away, or name another file"},
     // A display file is replaced whole, by a rename at its close: whatever fails on the way
     // leaves the old one as it was.
     {"disk full writing .ASC over an old one", "QUOTES.TXT OUT - NS",
@@ -345,28 +359,30 @@ const FailureCase kFailures[] = {
        f.FailNext(FileOp::kWrite, ENOSPC, "OUT.ASC");
      },
      ErrorNumber::kDiskFull, StepNumber::kWriteAscFile, true, false,
-     "zelkam: OUT.ASC: No space left on device"},
+     "zelkam: OUT.ASC: No space left on device; free some space on the file system of OUT.ASC"},
     {"device error closing .ANS over an old one", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kClose, EIO, "OUT.ANS");
      },
      ErrorNumber::kDeviceIoError, StepNumber::kWriteAnsFile, true, true,
-     "zelkam: OUT.ANS: Input/output error"},
+     "zelkam: OUT.ANS: Input/output error; look at the kernel's messages (journalctl -k) and "
+     "check the disk"},
     {"read-only file system at .ASC", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kOpenForWriting, EROFS, "OUT.ASC");
      },
      ErrorNumber::kPathFileAccessError, StepNumber::kWriteAscFile, true, false,
-     "zelkam: OUT.ASC: Read-only file system"},
+     "zelkam: OUT.ASC: Read-only file system; user tester needs write access to OUT.ASC"},
     {"no room for the temporary .ANS file", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kOpenForWriting, ENOSPC, "OUT.ANS");
      },
      ErrorNumber::kTooManyFiles, StepNumber::kWriteAnsFile, true, true,
-     "zelkam: OUT.ANS: No space left on device"},
+     "zelkam: OUT.ANS: No space left on device; the file system has no room for a new file "
+     "(df -i shows its free inodes): remove some files there"},
     {"display directory gone before the .ASC rename", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
@@ -381,35 +397,38 @@ const FailureCase kFailures[] = {
        f.FailNext(FileOp::kRename, EISDIR, "OUT.ASC");  // a directory made there meanwhile
      },
      ErrorNumber::kFileAlreadyExists, StepNumber::kWriteAscFile, true, false,
-     "zelkam: OUT.ASC: Is a directory"},
+     "zelkam: OUT.ASC: Is a directory; move the directory away, or name another file"},
     {"rename over .ANS fails with a device error", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kRename, EIO, "OUT.ANS");
      },
      ErrorNumber::kDeviceIoError, StepNumber::kWriteAnsFile, true, true,
-     "zelkam: OUT.ANS: Input/output error"},
+     "zelkam: OUT.ANS: Input/output error; look at the kernel's messages (journalctl -k) and "
+     "check the disk"},
     {"rename over .ANS fails otherwise", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithOldDisplayFiles(f);
        f.FailNext(FileOp::kRename, EINVAL, "OUT.ANS");
      },
      ErrorNumber::kIllegalFunctionCall, StepNumber::kWriteAnsFile, true, true,
-     "zelkam: OUT.ANS: Invalid argument"},
+     "zelkam: OUT.ANS: Invalid argument; run again, and report it if it happens again"},
     {"medium gone while counting", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kRead, ENXIO, "QUOTES.TXT");
      },
      ErrorNumber::kDiskNotReady, StepNumber::kCountSeparators, false, false,
-     "zelkam: QUOTES.TXT: No such device or address"},
+     "zelkam: QUOTES.TXT: No such device or address; connect or mount the device or its "
+     "medium, then run again"},
     {"damaged file system under .ASC", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
        f.FailNext(FileOp::kClose, EUCLEAN, "OUT.ASC");
      },
      ErrorNumber::kDiskMediaError, StepNumber::kWriteAscFile, true, false,
-     "zelkam: OUT.ASC: Structure needs cleaning"},
+     "zelkam: OUT.ASC: Structure needs cleaning; unmount the file system and check it (fsck), "
+     "then run again"},
     {"quote file rewritten at every count", "QUOTES.TXT OUT - NS",
      [](FakeFiles& f) {
        WithQuotesAndState(f);
@@ -436,13 +455,19 @@ TEST_P(FailureTest, EndsOnTheErrorScreenWithItsNumbers) {
   EXPECT_EQ(fake.report.lines[0], "An ERROR has occurred at line " + NumberText(ToInt(c.step)) +
                                       ": check Zelkam documentation!");
   EXPECT_EQ(fake.report.lines[1], "Error number " + NumberText(ToInt(c.error)));
-  // After the screen: the summary, then what to do.
-  ASSERT_EQ(fake.report.notes.size(), 2u);
-  EXPECT_EQ(fake.report.notes[0],
-            "zelkam: error " + std::to_string(ToInt(c.error)) + " (" +
-                std::string(ErrorName(c.error)) + ") at line " + std::to_string(ToInt(c.step)) +
-                (c.tail.empty() ? "" : ": " + c.tail) + " (see zelkam --help)");
-  EXPECT_EQ(fake.report.notes[1], c.advice);
+  // After the screen: the summary, then what to do, broken into lines that fit a terminal.
+  const std::vector<std::string>& notes = fake.report.notes;
+  ASSERT_GE(notes.size(), 2u);
+  EXPECT_EQ(notes[0], "zelkam: error " + std::to_string(ToInt(c.error)) + " (" +
+                          std::string(ErrorName(c.error)) + ") at line " +
+                          std::to_string(ToInt(c.step)) + " (see man zelkam, ERRORS)");
+  std::string advice = notes[1];
+  for (std::size_t i = 2; i < notes.size(); ++i) {
+    ASSERT_TRUE(notes[i].starts_with("zelkam: ")) << notes[i];
+    advice += " " + notes[i].substr(std::string_view("zelkam: ").size());
+  }
+  EXPECT_EQ(advice, c.advice);
+  for (const std::string& note : notes) EXPECT_LE(note.size(), 79u) << note;
   if (c.state_advanced) {
     EXPECT_NE(fake.files.Get("zelkam.inf"), state_before);
   } else {
@@ -472,17 +497,54 @@ INSTANTIATE_TEST_SUITE_P(Table, FailureTest, ::testing::ValuesIn(kFailures), [](
   return name;
 });
 
+// A failure while the trap runs stops the run at once, with a report of that failure: what the
+// run was doing, the failure's own number and step, its file, the reason and what to do; never
+// the missing state file that the user never had.
 TEST(RunProgram, AFailureWhileRecoveringIsFatal) {
   FakePlatform fake;
   fake.files.Put("QUOTES.TXT", kFourQuotes);
-  fake.files.FailNext(FileOp::kOpenForWriting, EACCES, "zelkam.tmp");
+  fake.files.FailNext(FileOp::kWrite, ENOSPC, "zelkam.tmp");
   EXPECT_EQ(RunOnce(fake, "QUOTES.TXT OUT - NS"), kExitFatal);
-  ASSERT_EQ(fake.report.fatal.size(), 1u);
-  EXPECT_EQ(fake.report.fatal[0],
-            "zelkam: fatal: error 75 (Path/File access error) at line 521 while handling "
-            "error 53 at line 521");
+  const std::vector<std::string> expected{
+      "zelkam: fatal: error 61 (Disk full) at line 521 (see man zelkam)",
+      "zelkam: while creating the state file zelkam.inf, which did not exist yet",
+      "zelkam: zelkam.tmp: No space left on device; free some space on the file system",
+      "zelkam: of zelkam.tmp",
+  };
+  EXPECT_EQ(fake.report.fatal, expected);
+  EXPECT_TRUE(fake.report.notes.empty());
+  EXPECT_TRUE(fake.report.lines.empty()) << "no error screen";
   EXPECT_FALSE(fake.files.Has("zelkam.inf"));
   EXPECT_FALSE(fake.files.Has("OUT.ASC"));
+  EXPECT_EQ(fake.console.RowText(1), std::string(80, ' ')) << "the screen is cleared first";
+}
+
+// A report whose screen lines cannot be written: the error screen itself fails.
+class FailingLinesReport final : public ErrorReport {
+ public:
+  void Line(std::string_view) override { Raise(ErrorNumber::kDeviceIoError, "Input/output error"); }
+  void Note(std::string_view text) override { notes.emplace_back(text); }
+  void Fatal(std::string_view text) override { fatal.emplace_back(text); }
+  std::string AccessAdvice(std::string_view, FileAccess) override { return {}; }
+  std::string SpaceAdvice(std::string_view) override { return {}; }
+  std::vector<std::string> notes;
+  std::vector<std::string> fatal;
+};
+
+TEST(RunProgram, AFailureOfTheErrorScreenItselfIsFatalAndSaysWhichErrorItShowed) {
+  FakePlatform f;
+  FailingLinesReport report;
+  Platform platform{f.files, f.console, f.keyboard, f.clock, f.tones, report};
+  zelkam::Run run(platform);
+  run.command_tail = "MISSING.TXT OUT - NS";
+  EXPECT_EQ(RunProgram(run), kExitFatal);
+  const std::vector<std::string> expected{
+      "zelkam: fatal: error 57 (Device I/O error) at line 500 (see man zelkam)",
+      "zelkam: while showing the error screen of error 53 at line 500",
+      "zelkam: Input/output error; look at the kernel's messages (journalctl -k) and",
+      "zelkam: check the disk",
+  };
+  EXPECT_EQ(report.fatal, expected);
 }
 
 // A quote that fits as it is but not once converted fails where the display files are written,
@@ -503,6 +565,46 @@ TEST(RunProgram, AQuoteTooLongOnceConvertedFailsWithError5WhereTheFilesAreWritte
   EXPECT_EQ(fake.files.Get("zelkam.inf"), " 1 \r\n 2 \r\n");
   EXPECT_EQ(RunOnce(fake, "QUOTES.TXT OUT - NS"), kExitCompleted);  // the same without it
   EXPECT_EQ(fake.files.Get("OUT.ASC"), "\r\n\r\nTwo\r\n");
+}
+
+// A colour keyword that matches no colour: the .ANS file gets the sequence of no keyword (never a
+// lone ESC, which swallows the quote's first letter on a terminal), the run completes, and one
+// warning after the show names the word, the keywords and the files written.
+TEST(RunProgram, AnUnknownColourKeywordGetsTheDefaultColourAndAWarning) {
+  const struct {
+    const char* tail;
+    const char* ans;
+    std::vector<std::string> warning;
+  } cases[] = {
+      {"QUOTES.TXT TODAY PURPLE - NS",
+       "TODAY.ANS",
+       {"zelkam: warning: PURPLE is no colour keyword (BGREEN, YELLOW, BBLUE, BMAGENTA,",
+        "zelkam: BCYAN, BWHITE, BRED); TODAY.ANS is yellow, as without one"}},
+      {"QUOTES.TXT  OUT - NS",
+       "QUOTES.ANS",
+       {"zelkam: warning: OUT, after two blanks, was read as the colour keyword and is",
+        "zelkam: none (BGREEN, YELLOW, BBLUE, BMAGENTA, BCYAN, BWHITE, BRED); the files",
+        "zelkam: written are QUOTES.ASC and QUOTES.ANS (yellow): with one blank before",
+        "zelkam: it, OUT names them"}},
+  };
+  for (const auto& c : cases) {
+    FakePlatform fake;
+    fake.files.Put("QUOTES.TXT", kFourQuotes);
+    EXPECT_EQ(RunOnce(fake, c.tail), kExitCompleted) << c.tail;
+    EXPECT_TRUE(fake.files.Get(c.ans).value_or("").starts_with("\x1b[1;33m\r\n")) << c.tail;
+    EXPECT_EQ(fake.report.notes, c.warning) << c.tail;
+  }
+}
+
+TEST(RunProgram, AnUnknownColourKeywordIsNamedAfterTheSummaryOfAFailure) {
+  FakePlatform fake;
+  EXPECT_EQ(RunOnce(fake, "MISSING.TXT TODAY PURPLE - NS"), kExitErrorScreen);
+  ASSERT_EQ(fake.report.notes.size(), 5u);
+  EXPECT_EQ(fake.report.notes[0],
+            "zelkam: error 53 (File not found) at line 500 (see man zelkam, ERRORS)");
+  EXPECT_EQ(fake.report.notes[3],
+            "zelkam: warning: PURPLE is no colour keyword (BGREEN, YELLOW, BBLUE, BMAGENTA,");
+  EXPECT_EQ(fake.report.notes[4], "zelkam: BCYAN, BWHITE, BRED)");
 }
 
 TEST(RunProgram, NoDisplayFileIsWrittenWhenTheRunFailsEarlier) {

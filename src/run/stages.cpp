@@ -32,6 +32,7 @@ void ParseCommandLine(Run& run) {
   parsed.format = run.settings.format;
   parsed.state_name = std::move(run.settings.state_name);
   run.settings = std::move(parsed);
+  run.unknown_colour = FindUnknownColourWord(run.command_text);
 }
 
 void PlayStartupChirpUnlessQuiet(Run& run) {
@@ -75,9 +76,10 @@ void WriteAscFile(Run& run) {
 
 void WriteAnsFile(Run& run) {
   const RunSettings& settings = run.settings;
+  // A keyword that matches no colour gets the sequence of no keyword, never a lone ESC.
   const std::optional<std::string_view> keyword_sequence =
-      settings.colour_word.empty() ? std::nullopt
-                                   : std::optional<std::string_view>(settings.colour_seq);
+      settings.colour_seq.empty() ? std::nullopt
+                                  : std::optional<std::string_view>(settings.colour_seq);
   WriteDisplayFile(run.platform.files, settings.out_name + std::string(kAnsExtension),
                    AnsLine(keyword_sequence, DisplayText(run.quote_text, run.encoding)));
 }

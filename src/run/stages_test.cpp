@@ -100,8 +100,9 @@ TEST_F(WriteDisplayFilesTest, WritesThePairByteForByte) {
 TEST_F(WriteDisplayFilesTest, ColourKeywordChoosesTheOpeningSequence) {
   WriteWith("Q.TXT", "TODAY", "BCYAN", "[1;36m", "\r\nQ");
   EXPECT_EQ(fake.files.Get("TODAY.ANS"), "\x1b[1;36m\r\nQ\x1b[0;38m\r\n");
-  WriteWith("Q.TXT", "TODAY", "RED", "", "\r\nQ");  // no such colour: a lone ESC
-  EXPECT_EQ(fake.files.Get("TODAY.ANS"), "\x1b\r\nQ\x1b[0;38m\r\n");
+  // No such colour: the sequence of no keyword, never a lone ESC that swallows the text's start.
+  WriteWith("Q.TXT", "TODAY", "RED", "", "\r\nQ");
+  EXPECT_EQ(fake.files.Get("TODAY.ANS"), "\x1b[1;33m\r\nQ\x1b[0;38m\r\n");
 }
 
 TEST_F(WriteDisplayFilesTest, EmptyQuoteAndEmptyBase) {

@@ -78,4 +78,17 @@ PacedFakePlatform::PacedFakePlatform()
                                                                  fake.keyboard, fake.clock,
                                                                  tones,         fake.report} {}
 
+std::string RecordingReport::AccessAdvice(std::string_view name, FileAccess access) {
+  const char* what = access == FileAccess::kRead    ? "read"
+                     : access == FileAccess::kList  ? "list"
+                     : access == FileAccess::kWrite ? "write"
+                                                    : "create";
+  const std::string where = access == FileAccess::kList ? "the directory of " : "";
+  return "user tester needs " + std::string(what) + " access to " + where + std::string(name);
+}
+
+std::string RecordingReport::SpaceAdvice(std::string_view name) {
+  return "free some space on the file system of " + std::string(name);
+}
+
 }  // namespace zelkam::testing

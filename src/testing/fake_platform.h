@@ -99,6 +99,11 @@ class RecordingReport final : public ErrorReport {
   void Line(std::string_view text) override { lines.emplace_back(text); }
   void Note(std::string_view text) override { notes.emplace_back(text); }
   void Fatal(std::string_view text) override { fatal.emplace_back(text); }
+  // "user tester needs write access to TODAY.ASC": the access asked for, as a real report's
+  // advice names it, and the name as given.
+  std::string AccessAdvice(std::string_view name, FileAccess access) override;
+  // "free some space on the file system of TODAY.ASC".
+  std::string SpaceAdvice(std::string_view name) override;
   std::vector<std::string> lines;
   std::vector<std::string> notes;
   std::vector<std::string> fatal;
