@@ -97,9 +97,10 @@ TEST_F(BoardFiles, ALinkPlantedByAnotherUserIsRefusedWith75) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("An ERROR has occurred at line  110 "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Error number  75 "), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("zelkam: TODAY.ASC: a symbolic link owned by another user is not followed; "
-                       "the link must belong to the user of the run or to the owner of the file it "
-                       "leads to (chown -h)\n"),
+  EXPECT_NE(Unbroken(r.err).find(
+                " TODAY.ASC: a symbolic link owned by another user is not followed; "
+                "the link must belong to the user of the run or to the owner of the file it "
+                "leads to (chown -h)\n"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(ReadFile(art / "precious"), kOld);

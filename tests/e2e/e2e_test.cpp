@@ -56,6 +56,28 @@ TEST_F(EndToEnd, RotationShowsEveryQuoteThenStartsAgain) {
             "\r\nsomebody always left the lights on.\r\n");
 }
 
+// A colour keyword that is none: the .ANS file opens with the colour of no keyword, never a lone
+// ESC (which a terminal or a board takes with the quote's first letter), and the log says so.
+TEST_F(EndToEnd, AnUnknownColourKeywordIsReportedAndTheAnsFileOpensWithTheDefaultColour) {
+  const Outcome purple = RunZelkam(dir.path(), {"quotes.txt", "today", "purple"});
+  EXPECT_EQ(purple.status, 0);
+  EXPECT_EQ(purple.out, "");
+  EXPECT_EQ(purple.err,
+            "zelkam: warning: PURPLE is no colour keyword (BGREEN, YELLOW, BBLUE, BMAGENTA,\n"
+            "zelkam: BCYAN, BWHITE, BRED); TODAY.ANS is yellow, as without one\n");
+  EXPECT_TRUE(ReadFile(dir.path() / "TODAY.ANS").starts_with("\x1b[1;33m\r\n"));
+
+  // Two blanks together make the output name the keyword: the files take the collection's name.
+  const Outcome out = RunZelkam(dir.path(), {"quotes.txt  out", "-", "NS"});
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(Unbroken(out.err),
+            "zelkam: warning: OUT, after two blanks, was read as the colour keyword and is none "
+            "(BGREEN, YELLOW, BBLUE, BMAGENTA, BCYAN, BWHITE, BRED); the files written are "
+            "QUOTES.ASC and QUOTES.ANS (yellow): with one blank before it, OUT names them\n");
+  EXPECT_TRUE(ReadFile(dir.path() / "QUOTES.ANS").starts_with("\x1b[1;33m\r\n"));
+  EXPECT_FALSE(fs::exists(dir.path() / "OUT.ANS"));
+}
+
 TEST_F(EndToEnd, FailureShowsTheErrorLinesOnStandardErrorWithStatus1) {
   WriteFile(dir.path() / "zelkam.inf", " 3 \r\n 15 \r\n");
   Options keys;
@@ -68,9 +90,9 @@ TEST_F(EndToEnd, FailureShowsTheErrorLinesOnStandardErrorWithStatus1) {
             "Error number  53 \n"
             "File Not Found Error: probably mistake in path or file name\n"
             "Current Command Line: MISSING.TXT OUT\n"
-            "zelkam: error 53 (File not found) at line 500: MISSING.TXT OUT (see zelkam --help)\n"
-            "zelkam: MISSING.TXT: No such file or directory; check the name and the directory "
-            "the run starts in\n");
+            "zelkam: error 53 (File not found) at line 500 (see man zelkam, ERRORS)\n"
+            "zelkam: MISSING.TXT: No such file or directory; check the name and the\n"
+            "zelkam: directory the run starts in\n");
   EXPECT_EQ(State(), " 3 \r\n 15 \r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "OUT.ASC"));
   EXPECT_LT(r.elapsed, 6s);  // the key ended the 7-second pause
@@ -85,7 +107,7 @@ TEST_F(EndToEnd, EmptyCommandLineSaysThereAreNoParameters) {
             "An ERROR has occurred at line  200 : check Zelkam documentation!\n"
             "Error number  5 \n"
             "There are no command parameters specified!\n"
-            "zelkam: error 5 (Illegal function call) at line 200 (see zelkam --help)\n"
+            "zelkam: error 5 (Illegal function call) at line 200 (see man zelkam, ERRORS)\n"
             "zelkam: no quote file was given; name one, as in 'zelkam QUOTES.TXT TODAY'\n");
   EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));
 }
@@ -112,8 +134,8 @@ TEST_F(EndToEnd, AUtf8NameReachesTheLogIntactAndC1ControlsAsEscapes) {
             std::string::npos)
       << r.err;
   EXPECT_TRUE(
-      r.err.ends_with("zelkam: CYTATY-\xC5\x9BWIATA.TXT: No such file or directory; check "
-                      "the name and the directory the run starts in\n"))
+      Unbroken(r.err).ends_with(" CYTATY-\xC5\x9BWIATA.TXT: No such file or directory; "
+                                "check the name and the directory the run starts in\n"))
       << r.err;
 
   const Outcome c1 = RunZelkam(dir.path(),

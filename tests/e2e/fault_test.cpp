@@ -91,7 +91,11 @@ TEST_F(Faults, FullDiskKeepsTheOldState) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("An ERROR has occurred at line  521 "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Error number  61 "), std::string::npos) << r.err;
-  EXPECT_TRUE(r.err.ends_with("\nzelkam: zelkam.tmp: No space left on device\n")) << r.err;
+  EXPECT_TRUE(Unbroken(r.err).ends_with(
+      " error 61 (Disk full) at line 521 (see man zelkam, ERRORS) zelkam.tmp: No space "
+      "left on device; free some space on the file system mounted at " +
+      fs::canonical(work).string() + " (0 bytes free of 256 KiB), then run again\n"))
+      << r.err;
   EXPECT_EQ(ReadFile(work / "zelkam.inf"), " 3 \r\n 15 \r\n");
   EXPECT_FALSE(fs::exists(work / "zelkam.tmp"));
   EXPECT_FALSE(fs::exists(work / "OUT.ASC"));
@@ -106,13 +110,18 @@ TEST_F(Faults, ReadOnlyDirectoryChangesNothing) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("line  521 "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Error number  75 "), std::string::npos) << r.err;
-  EXPECT_TRUE(r.err.ends_with("\nzelkam: zelkam.tmp: Read-only file system\n")) << r.err;
+  EXPECT_TRUE(Unbroken(r.err).ends_with(
+      " zelkam.tmp: Read-only file system; the file system mounted at " +
+      fs::canonical(work).string() +
+      " is read-only (mounted so, or not among a service's ReadWritePaths=); make it writable for "
+      "the run\n"))
+      << r.err;
   EXPECT_EQ(ReadFile(work / "zelkam.inf"), " 3 \r\n 15 \r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 2);
 }
 
 TEST_F(Faults, FailureInsideTheTrapIsFatalAndRestoresTheTerminal) {
-  fs::create_directories(work / "zelkam.tmp");  // the fresh state file cannot be written
+  fs::create_directories(work / "zelkam.tmp" / "in-the-way");  // no fresh state file can be made
   fs::copy_file(kSample, work / "QUOTES.TXT");
   std::vector<std::pair<double, std::string>> screen;
   Options options;
@@ -120,13 +129,54 @@ TEST_F(Faults, FailureInsideTheTrapIsFatalAndRestoresTheTerminal) {
   options.screen = &screen;
   const Outcome r = RunZelkam(work, {"QUOTES.TXT", "OUT", "-", "NS"}, options);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err,
-            "zelkam: fatal: error 75 (Path/File access error) at line 521 while handling "
-            "error 53 at line 521\n");
+  EXPECT_TRUE(
+      r.err.starts_with("zelkam: fatal: error 75 (Path/File access error) at line 521 "
+                        "(see man zelkam)\n"
+                        "zelkam: while creating the state file zelkam.inf, which did not "
+                        "exist yet\n"
+                        "zelkam: zelkam.tmp: "))
+      << r.err;
+  EXPECT_EQ(r.err.find("error 53"), std::string::npos) << r.err;
   std::string shown;
   for (const auto& [at, bytes] : screen) shown += bytes;
   EXPECT_TRUE(shown.ends_with("\x1b[0m")) << "the colours are given back";
   EXPECT_FALSE(fs::exists(work / "zelkam.inf"));
+}
+
+// The first run on a full disk: the recovery of the missing state file cannot write it. The
+// report names the failure itself (61 at line 521), the file, and where to free space, never the
+// missing state file; on the terminal it follows the show in the terminal's own colours.
+TEST_F(Faults, AFullDiskOnAFirstRunIsAFatalReportOfTheFullDisk) {
+  Tmpfs tmpfs(work, "64k");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
+  fs::copy_file(kSample, work / "QUOTES.TXT");
+  FillUp(work);
+  std::vector<std::pair<double, std::string>> screen;
+  Options options;
+  options.terminal = options.stdout_on_terminal = options.stderr_on_terminal = true;
+  options.press_keys = true;  // the start-up pause
+  options.screen = &screen;
+  const Outcome r = RunZelkam(work, {"QUOTES.TXT", "TODAY"}, options);
+  EXPECT_EQ(r.status, 2);
+  std::string shown;
+  for (const auto& [at, bytes] : screen) shown += bytes;
+  std::erase(shown, '\r');
+  const std::size_t report = shown.find(
+      "\x1b[0mzelkam: fatal: error 61 (Disk full) at line 521 (see man zelkam)\n"
+      "zelkam: while creating the state file zelkam.inf, which did not exist yet\n"
+      "zelkam: zelkam.tmp: ");
+  ASSERT_NE(report, std::string::npos) << shown;
+  EXPECT_NE(Unbroken(shown.substr(report))
+                .find(" zelkam.tmp: No space left on device; free some space on the file system "
+                      "mounted at " +
+                      fs::canonical(work).string() + " (0 bytes free of 64 KiB), then run again\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("error 53"), std::string::npos);
+  EXPECT_TRUE(shown.ends_with("\x1b[0m")) << "the colours are given back";
+  EXPECT_FALSE(fs::exists(work / "zelkam.inf"));
+  EXPECT_FALSE(fs::exists(work / "zelkam.tmp"));
+  EXPECT_EQ(r.local_modes_after, r.local_modes_before);
 }
 
 // The display files live on a file system of their own ("art"), the state beside the quotes.
@@ -204,10 +254,8 @@ TEST_F(ScratchFaults, AnEndlessCollectionStopsBeforeItFillsTmpdir) {
   if (!tmpfs.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
   const Outcome r = RunZelkam(work, {"/dev/zero", "TODAY", "-", "NS"}, keys);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.ends_with(
-      "\nzelkam: error 61 (Disk full) at line 500: /DEV/ZERO TODAY - NS (see zelkam --help)\n"
-      "zelkam: /DEV/ZERO: " +
-      Reason()))
+  EXPECT_TRUE(Unbroken(r.err).ends_with(
+      " error 61 (Disk full) at line 500 (see man zelkam, ERRORS) /DEV/ZERO: " + Reason()))
       << r.err;
   EXPECT_TRUE(tmpfs.Unused());
   EXPECT_TRUE(fs::is_empty(work));  // no state file, no display files

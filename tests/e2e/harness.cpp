@@ -91,6 +91,13 @@ void RunAsJobOfAShell(double stopped_seconds) {
   }
 }
 
+// As `setpriv --reuid=65534 --regid=65534 --clear-groups` makes it: user and group nobody, no
+// supplementary groups. In the child, before exec.
+bool BecomeNobody() {
+  constexpr uid_t kNobody = 65534;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
 }  // namespace
 
 Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
@@ -112,7 +119,7 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
     ::ioctl(master, TIOCSWINSZ, &size);
     termios t;
     if (::tcgetattr(master, &t) == 0) {  // pressed keys must not show up on the screen
-      t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+      if (!options.echo) t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
       ::tcsetattr(master, TCSANOW, &t);
       modes_before = t.c_lflag;
     }
@@ -151,6 +158,7 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
       }
     }
     if (options.job_control) RunAsJobOfAShell(options.stopped_seconds);
+    if (options.run_as_nobody && !BecomeNobody()) ::_exit(126);
     ::execv(ZELKAM_BINARY, argv.data());
     ::_exit(127);
   }
@@ -224,16 +232,21 @@ int StartZelkam(const fs::path& dir, const std::vector<std::string>& args,
     ::dup2(null, STDERR_FILENO);
     ::setsid();
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    constexpr uid_t kNobody = 65534;
-    if (run_as_nobody &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-      ::_exit(125);
-    }
+    if (run_as_nobody && !BecomeNobody()) ::_exit(125);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   if (pid < 0) throw std::runtime_error("fork");
   return pid;
+}
+
+std::string Unbroken(const std::string& err) {
+  constexpr std::string_view kBreak = "\nzelkam: ";
+  std::string joined = err;
+  for (std::size_t at; (at = joined.find(kBreak)) != std::string::npos;) {
+    joined.replace(at, kBreak.size(), " ");
+  }
+  return joined;
 }
 
 int WaitFor(int pid) {

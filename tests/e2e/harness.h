@@ -42,6 +42,11 @@ struct Options {
   // "[1]+ Stopped" lines to it, waits `stopped_seconds` and continues the job in the foreground.
   bool job_control = false;
   double stopped_seconds = 1.5;
+  // The terminal echoes what is typed on it, as a terminal does unless a program says otherwise
+  // (with `terminal`; without it, pressed keys never show up).
+  bool echo = false;
+  // Run as the user and group nobody, with no supplementary groups (the caller must be root).
+  bool run_as_nobody = false;
   // The terminal's size.
   int rows = 25;
   int columns = 80;
@@ -76,6 +81,10 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Standard error with its "zelkam: " lines joined as they read before they were broken to fit a
+// terminal: every line break followed by "zelkam: " becomes one blank.
+std::string Unbroken(const std::string& err);
 
 std::string ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);

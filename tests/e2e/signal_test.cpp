@@ -157,5 +157,79 @@ TEST_P(StopAndContinue, ThePauseGoesOnWhereItStopped) {
 
 INSTANTIATE_TEST_SUITE_P(KeyAfterFg, StopAndContinue, ::testing::Bool());
 
+// Keys typed during the show, outside a pause, are not echoed over the screen: from the first
+// drawing on, echo is off (and only echo: the line mode stays), on a terminal that echoes as a
+// terminal does; every way out gives the terminal back as the run found it, and a stop does too.
+struct EchoCase {
+  const char* what;
+  int signal_number;  // sent once echo is off; 0: none, the run ends as usual
+  int status;
+};
+
+void PrintTo(const EchoCase& c, std::ostream* os) { *os << c.what; }
+
+class EchoDuringTheShow : public Signals, public ::testing::WithParamInterface<EchoCase> {};
+
+TEST_P(EchoDuringTheShow, IsOffOutsideThePausesAndBackOnEveryWayOut) {
+  const EchoCase& c = GetParam();
+  options.echo = true;
+  options.job_control = c.signal_number == SIGTSTP;
+  options.stopped_seconds = 1;
+  bool echo_went_off = false;
+  bool line_mode_kept = false;
+  bool signalled = false;
+  bool key_in_pause = false;
+  bool looked_after_fg = false;
+  bool echo_off_after_fg = false;
+  std::chrono::duration<double> resumed{};
+  options.watch = [&](int pid, int master, std::chrono::duration<double> since) {
+    termios modes;
+    if (!echo_went_off) {
+      if (since > 1s) return false;  // the show has long been drawn
+      if (::tcgetattr(master, &modes) != 0 || (modes.c_lflag & ECHO) != 0) return true;
+      echo_went_off = true;
+      line_mode_kept = (modes.c_lflag & ICANON) != 0;
+      [[maybe_unused]] const ssize_t typed = ::write(master, "abc", 3);  // under the logo
+      return true;
+    }
+    if (c.signal_number != 0 && !signalled) {
+      signalled = c.signal_number == SIGTSTP ? ::write(master, "\x1a", 1) == 1  // Ctrl-Z
+                                             : ::kill(pid, c.signal_number) == 0;
+      resumed = since + 1.5s;
+      return c.signal_number == SIGTSTP;
+    }
+    if (since < resumed) return true;
+    if (!looked_after_fg && ::tcgetattr(master, &modes) == 0) {
+      echo_off_after_fg = (modes.c_lflag & ECHO) == 0;
+      looked_after_fg = true;
+    }
+    if (since < resumed + kInThePause) return true;
+    key_in_pause = ::write(master, "k", 1) == 1;  // ends the pause
+    return false;
+  };
+  const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY"}, options);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_TRUE(echo_went_off);
+  EXPECT_TRUE(line_mode_kept);
+  std::string shown;
+  for (const auto& [at, bytes] : chunks) shown += bytes;
+  EXPECT_EQ(shown.find("abc"), std::string::npos) << "the typed keys were echoed";
+  EXPECT_EQ(r.local_modes_after, r.local_modes_before);
+  EXPECT_NE(r.local_modes_before & ECHO, 0u);
+  if (c.signal_number == SIGTSTP) {
+    EXPECT_EQ(r.err, "stopped with local modes " + std::to_string(r.local_modes_before) + "\n");
+    EXPECT_TRUE(key_in_pause);
+    EXPECT_TRUE(echo_off_after_fg) << "after fg, the show's mode again";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, EchoDuringTheShow,
+                         ::testing::Values(EchoCase{"end", 0, 0},
+                                           EchoCase{"SIGINT", SIGINT, 128 + SIGINT},
+                                           EchoCase{"SIGTERM", SIGTERM, 128 + SIGTERM},
+                                           EchoCase{"SIGHUP", SIGHUP, 128 + SIGHUP},
+                                           EchoCase{"stop", SIGTSTP, 0}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 }  // namespace
 }  // namespace zelkam::e2e

@@ -167,9 +167,9 @@ TEST_F(OnTerminal, ErrorScreenAsAPersonSeesIt) {
   EXPECT_EQ(r.status, 1);
   // On a terminal the screen is the report; what stays after it is the summary and the advice.
   EXPECT_EQ(r.err,
-            "zelkam: error 53 (File not found) at line 500: MISSING.TXT OUT - (see zelkam --help)\n"
-            "zelkam: MISSING.TXT: No such file or directory; check the name and the directory "
-            "the run starts in\n");
+            "zelkam: error 53 (File not found) at line 500 (see man zelkam, ERRORS)\n"
+            "zelkam: MISSING.TXT: No such file or directory; check the name and the\n"
+            "zelkam: directory the run starts in\n");
 
   ScreenEmulator screen;
   for (const auto& chunk : chunks) screen.Feed(chunk.second);
@@ -203,12 +203,11 @@ TEST_F(OnTerminal, TheSummaryAndTheAdviceStayAfterTheErrorScreen) {
     text.erase(text.find_last_not_of(' ') + 1);
     if (!text.empty()) left += text + "|";
   }
-  // Each line wraps at column 80.
+  // Each line fits a row: none is wrapped by the terminal.
   EXPECT_EQ(left,
-            "zelkam: error 53 (File not found) at line 500: MISSING.TXT OUT - (see zelkam --h|"
-            "elp)|"
-            "zelkam: MISSING.TXT: No such file or directory; check the name and the directory|"
-            " the run starts in|");
+            "zelkam: error 53 (File not found) at line 500 (see man zelkam, ERRORS)|"
+            "zelkam: MISSING.TXT: No such file or directory; check the name and the|"
+            "zelkam: directory the run starts in|");
 }
 
 // The C1 controls of a command line (U+009B, the CSI, in UTF-8 and as the lone byte 0x9B) reach
@@ -281,7 +280,7 @@ TEST_P(C1OnTerminal, NeverReachTheTerminalRaw) {
               "  Current Command Line: Q?.TXT \u00A22J -");  // 0x9B shows as its glyph
   }
   // Standard error, which a terminal shows too, has them as escapes.
-  EXPECT_NE(r.err.find("Q\\xC2\\x9B.TXT \\x9B2J -"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Q\\xC2\\x9B.TXT: No such file"), std::string::npos) << r.err;
   EXPECT_EQ(C1Controls(r.err, false), 0) << r.err;
 }
 
@@ -291,6 +290,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(info.param.latin1 ? "Latin1" : info.param.name[1] ? "Utf8" : "C");
     });
+
+// The warning of an unknown colour keyword comes once the show is over, below what it left, in
+// the terminal's own colours; never over the screen.
+TEST_F(OnTerminal, TheWarningComesAfterTheShow) {
+  options.stderr_on_terminal = true;
+  const Outcome r = RunZelkam(dir.path(), {"QUOTES.TXT", "TODAY", "PURPLE"}, options);
+  EXPECT_EQ(r.status, 0);
+  std::string shown;
+  for (const auto& chunk : chunks) shown += chunk.second;
+  const std::size_t warning = shown.find("zelkam: warning: PURPLE");
+  ASSERT_NE(warning, std::string::npos) << shown;
+  EXPECT_EQ(shown.rfind("Zelkam Generation Completed"),
+            shown.rfind("Zelkam Generation Completed", warning))
+      << "nothing of the show after the warning";
+  EXPECT_TRUE(shown.substr(0, warning).ends_with("\x1b[0m")) << "in the terminal's colours";
+  ScreenEmulator screen;
+  screen.Feed(shown);
+  EXPECT_NE(screen.RowText(21).find("Zelkam Generation Completed"), std::string::npos);
+  EXPECT_TRUE(screen.RowText(23).starts_with("zelkam: warning: PURPLE is no colour keyword"))
+      << screen.RowText(23);
+  EXPECT_TRUE(screen.RowText(24).starts_with("zelkam: BCYAN, BWHITE, BRED); TODAY.ANS is yellow"));
+}
 
 TEST_F(OnTerminal, QuietRunHasNoPause) {
   options.press_keys = false;
