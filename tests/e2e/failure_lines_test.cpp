@@ -211,8 +211,8 @@ const std::vector<RealFailure>& Cases() {
        },
        {"Q/QUOTES.TXT", "TODAY", "-"},
        "zelkam: error 75 (Path/File access error) at line 520 (see man zelkam, ERRORS)",
-       "zelkam: cannot lock the current directory: Permission denied; user nobody needs read "
-       "access to the directory {DIR}",
+       "zelkam: zelkam.inf: cannot lock the directory that holds it: Permission denied; user "
+       "nobody needs read access to the directory {DIR}",
        {},
        true},
   };
