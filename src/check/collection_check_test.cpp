@@ -412,7 +412,8 @@ TEST(Check, ACollectionThatChangesOrFailsWhileItIsReadGivesStatus2) {
   files.FailNext(FileOp::kRead, EIO, "Q.TXT", true, 2);
   const Checked failed = Check(files, "Q.TXT", "Q.TXT");
   EXPECT_EQ(failed.outcome.error,
-            "zelkam: Q.TXT: Device I/O error (error 57): Input/output error\n");
+            "zelkam: Q.TXT: Device I/O error (error 57): Input/output error; look at the "
+            "kernel's messages (journalctl -k) and check the disk\n");
   EXPECT_EQ(failed.outcome.status, kExitUnreadable);
   EXPECT_EQ(failed.report.find("Q.TXT: "), std::string::npos) << failed.report;
 }
