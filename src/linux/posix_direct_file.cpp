@@ -1,5 +1,6 @@
 #include "linux/posix_direct_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +18,13 @@ namespace {
 // nothing else, as if it had been emptied at the open, without freeing and allocating its blocks.
 class PosixDirectFile final : public OutputFile {
  public:
-  PosixDirectFile(Descriptor fd, DirectWriting how, std::string path)
-      : fd_(std::move(fd)), how_(how), path_(std::move(path)) {
+  PosixDirectFile(Descriptor fd, DirectWriting how, Descriptor directory, std::string base,
+                  std::string shown)
+      : fd_(std::move(fd)),
+        how_(how),
+        directory_(std::move(directory)),
+        base_(std::move(base)),
+        shown_(std::move(shown)) {
     struct stat st;
     if (how_ == DirectWriting::kInPlace && ::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode)) {
       old_size_ = static_cast<std::uint64_t>(st.st_size);
@@ -36,13 +42,13 @@ class PosixDirectFile final : public OutputFile {
   void Close() override {
     try {
       WritePending();
-      if (const int err = CutOldBytes(); err != 0) RaiseFileError(WriteError(err), err, {});
+      if (const int err = CutOldBytes(); err != 0) RaiseFileError(WriteError(err), err, shown_);
       if (how_ == DirectWriting::kDurable && ::fsync(fd_.get()) != 0)
-        RaiseFileError(WriteError(errno), errno, {});
-      if (const int err = fd_.Reset(); err != 0) RaiseFileError(WriteError(err), err, {});
+        RaiseFileError(WriteError(errno), errno, shown_);
+      if (const int err = fd_.Reset(); err != 0) RaiseFileError(WriteError(err), err, shown_);
     } catch (const Failure&) {
       // A temporary file that did not reach the disk whole is of no use to anyone.
-      if (how_ == DirectWriting::kDurable) ::unlink(path_.c_str());
+      if (how_ == DirectWriting::kDurable) ::unlinkat(directory_.get(), base_.c_str(), 0);
       throw;
     }
   }
@@ -53,7 +59,7 @@ class PosixDirectFile final : public OutputFile {
     // What a failed write left is not known: the file ends where the bytes known written end.
     if (err != 0) {
       CutOldBytes();
-      RaiseFileError(WriteError(err), err, {});
+      RaiseFileError(WriteError(err), err, shown_);
     }
     written_ += pending_.size();
     pending_.clear();
@@ -71,7 +77,9 @@ class PosixDirectFile final : public OutputFile {
 
   Descriptor fd_;
   DirectWriting how_;
-  std::string path_;
+  Descriptor directory_;  // the directory that holds the file, for removing a durable one
+  std::string base_;      // its name there
+  std::string shown_;     // its name for messages
   std::string pending_;
   std::uint64_t written_ = 0;   // bytes known to be in the file from its start
   std::uint64_t old_size_ = 0;  // of an old regular file, whose bytes past written_ must go
@@ -79,8 +87,10 @@ class PosixDirectFile final : public OutputFile {
 
 }  // namespace
 
-std::unique_ptr<OutputFile> MakeDirectFile(Descriptor fd, DirectWriting how, std::string path) {
-  return std::make_unique<PosixDirectFile>(std::move(fd), how, std::move(path));
+std::unique_ptr<OutputFile> MakeDirectFile(Descriptor fd, DirectWriting how, Descriptor directory,
+                                           std::string base, std::string shown) {
+  return std::make_unique<PosixDirectFile>(std::move(fd), how, std::move(directory),
+                                           std::move(base), std::move(shown));
 }
 
 }  // namespace zelkam

@@ -14,10 +14,12 @@ namespace zelkam {
 enum class DirectWriting {
   kInPlace,  // written over from its first byte; a regular file is cut at the new end at Close
              // or when abandoned, so that it holds exactly what was written
-  kDurable,  // a fresh file: Close forces it to the medium, and removes `path` again when it
-             // could not be written whole
+  kDurable,  // a fresh file: Close forces it to the medium, and removes the entry `base` of
+             // `directory` again when it could not be written whole
 };
 
-std::unique_ptr<OutputFile> MakeDirectFile(Descriptor fd, DirectWriting how, std::string path);
+// `shown` names the file in the failures raised.
+std::unique_ptr<OutputFile> MakeDirectFile(Descriptor fd, DirectWriting how, Descriptor directory,
+                                           std::string base, std::string shown);
 
 }  // namespace zelkam

@@ -16,6 +16,8 @@
 #include "linux/posix_file_errors.h"
 #include "linux/posix_io.h"
 #include "linux/posix_name_resolution.h"
+#include "linux/posix_refusals.h"
+#include "linux/posix_replacement.h"
 #include "linux/posix_scratch_file.h"
 
 namespace zelkam {
@@ -27,17 +29,32 @@ constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 constexpr int kMaxCreateAttempts = 100;
 
 // Returns the descriptor, or -1 with errno set.
-int CreateExclusive(const std::string& path) {
+int CreateExclusive(const FoundEntry& where) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+    fd = ::openat(where.directory.get(), where.base.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// Removes what stands at a durable file's name: a file or a link, or an empty directory.
+// Returns 0 (also when nothing is there any more), or the errno that kept it.
+int RemoveInTheWay(const FoundEntry& where) {
+  if (::unlinkat(where.directory.get(), where.base.c_str(), 0) == 0 || errno == ENOENT) return 0;
+  if (errno != EISDIR && errno != EPERM) return errno;
+  if (::unlinkat(where.directory.get(), where.base.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+    return 0;
+  if (errno == ENOTEMPTY || errno == EEXIST) RaiseDirectoryInTheWay(where.shown);
+  return errno;
 }
 
 void RequireName(std::string_view name) {
   if (name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
 }
+
+// Opens the entry found for reading; raises as OpenForReading does, naming it as shown.
+std::unique_ptr<InputFile> OpenFoundForReading(const FoundEntry& entry, int flags);
 
 class PosixInputFile final : public InputFile {
  public:
@@ -84,91 +101,113 @@ class PosixDirectoryLock final : public DirectoryLock {
   std::shared_ptr<const Descriptor> fd_;
 };
 
-// Forces a directory's entries (a rename into it, named `name`) to the medium: the directory
-// open as `held`, or else the one that holds `path`, opened for it.
-void SyncDirectory(const std::string& path, std::string_view name, const Descriptor* held) {
+// Forces the entries of `directory` (a rename into it, named `name`) to the medium, through
+// `held` when that is the same directory open for reading.
+void SyncDirectory(int directory, std::string_view name, const Descriptor* held) {
+  struct stat here;
+  struct stat locked;
   Descriptor opened;
-  if (held == nullptr) {
-    opened = Descriptor(::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  int fd = -1;
+  if (held != nullptr && ::fstat(directory, &here) == 0 && ::fstat(held->get(), &locked) == 0 &&
+      here.st_dev == locked.st_dev && here.st_ino == locked.st_ino) {
+    fd = held->get();
+  } else {
+    opened = Descriptor(::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (opened.get() < 0) return;  // the rename itself is done; nothing more can be forced
+    fd = opened.get();
   }
-  const int fd = held != nullptr ? held->get() : opened.get();
   // Some file systems cannot sync a directory (EINVAL); that is no failure of the rename.
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
     RaiseFileError(WriteError(errno), errno, name);
   }
 }
 
+std::unique_ptr<InputFile> OpenFoundForReading(const FoundEntry& entry, int flags) {
+  if (!entry.existing) {
+    RaiseFileError(OpenForReadingError(ENOENT, true), ENOENT, entry.shown);
+  }
+  if (S_ISDIR(entry.existing->st_mode)) {
+    RaiseFileError(OpenForReadingError(EISDIR, true), EISDIR, entry.shown);
+  }
+  const int fd = OpenFound(entry, O_RDONLY | flags);
+  if (fd < 0) RaiseFileError(OpenForReadingError(errno, true), errno, entry.shown);
+  Descriptor opened(fd);
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    return std::make_unique<PosixInputFile>(std::move(opened), entry.shown, nullptr);
+  return std::make_unique<PosixInputFile>(std::move(opened), entry.shown, &st);
+}
+
 }  // namespace
 
 std::unique_ptr<InputFile> PosixFiles::OpenForReading(std::string_view name) {
   RequireName(name);
-  // Opened as spelled first: the directory is read for the letter case only when that fails.
-  std::string path = SpelledPath(name);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  int err = errno;
-  if (fd < 0 && (err == ENOENT || err == ENOTDIR)) {
-    if (std::string resolved = ResolveName(name); resolved != path) {
-      path = std::move(resolved);
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-      err = errno;
-    }
+  // A FIFO waits for its writer here, as cat waits.
+  return OpenFoundForReading(FindEntry(name, LastComponent::kFollow), 0);
+}
+
+std::unique_ptr<InputFile> PosixFiles::OpenReplaceableForReading(std::string_view name) {
+  RequireName(name);
+  const FoundEntry entry = FindEntry(name, LastComponent::kFollow);
+  // Judged by what stands there before it is opened: a FIFO is never waited for, a device never
+  // opened, and nothing of either is read.
+  if (entry.existing && !S_ISREG(entry.existing->st_mode) && !S_ISDIR(entry.existing->st_mode)) {
+    RaiseNotARegularFile(entry.shown, KindOf(*entry.existing));
   }
-  if (fd < 0) RaiseFileError(OpenForReadingError(err, ParentDirectoryExists(path)), err, name);
-  Descriptor opened(fd);
-  struct stat st;
-  if (::fstat(fd, &st) != 0)
-    return std::make_unique<PosixInputFile>(std::move(opened), name, nullptr);
-  if (S_ISDIR(st.st_mode)) RaiseFileError(OpenForReadingError(EISDIR, true), EISDIR, name);
-  return std::make_unique<PosixInputFile>(std::move(opened), name, &st);
+  if (entry.existing && IsMountPoint(entry.directory.get(), entry.base)) {
+    RaiseMountedStateFile(entry.shown);
+  }
+  return OpenFoundForReading(entry, O_NONBLOCK);
 }
 
 std::unique_ptr<OutputFile> PosixFiles::OpenForWriting(std::string_view name,
                                                        Durability durability) {
   RequireName(name);
   if (durability == Durability::kAtomic) {
-    return OpenForReplacement(FindReplacementTargetOf(name), sweeper_);
+    return OpenForReplacement(FindEntry(name, LastComponent::kFollow));
   }
-  const std::string path = ResolveName(name);
   // A fresh file: the exclusive create never follows a link, and whatever already stands at the
-  // name, a leftover or a planted link, is removed and the create tried again. Only a name that
-  // is taken is unlinked: an unlink that finds nothing changes nothing.
+  // name, a leftover, a planted link or an empty directory, is removed and the create tried
+  // again. The name is not looked up first: only a create that finds it taken removes it.
+  FoundEntry where = FindDirectoryOf(name);
   for (int attempt = 0;; ++attempt) {
-    const int fd = CreateExclusive(path);
-    if (fd >= 0) return MakeDirectFile(Descriptor(fd), DirectWriting::kDurable, path);
+    const int fd = CreateExclusive(where);
+    if (fd >= 0) {
+      return MakeDirectFile(Descriptor(fd), DirectWriting::kDurable, std::move(where.directory),
+                            where.base, where.shown);
+    }
     int err = errno;
     if (err == EEXIST && attempt < kMaxCreateAttempts) {
-      if (::unlink(path.c_str()) == 0 || errno == ENOENT) continue;
-      err = errno;
+      if (err = RemoveInTheWay(where); err == 0) continue;
     }
-    RaiseFileError(OpenForWritingError(err, ParentDirectoryExists(path)), err, name);
+    RaiseFileError(OpenForWritingError(err, true), err, where.shown);
   }
 }
 
 void PosixFiles::RenameFile(std::string_view old_name, std::string_view new_name) {
   RequireName(old_name);
   RequireName(new_name);
-  // The old name as spelled first: the rename itself tells whether it exists so, and only when
-  // it does not is the name resolved in another letter case.
-  std::string old_path = SpelledPath(old_name);
-  const std::string new_path = ResolveName(new_name);
-  int err = ::rename(old_path.c_str(), new_path.c_str()) == 0 ? 0 : errno;
-  if (err == ENOENT || err == ENOTDIR) {
-    if (std::string resolved = ResolveName(old_name); resolved != old_path) {
-      old_path = std::move(resolved);
-      err = ::rename(old_path.c_str(), new_path.c_str()) == 0 ? 0 : errno;
-    }
-  }
-  if (err != 0) {
+  // Both names exactly as given, in the directories their walks found: the program renames a
+  // file it made itself over a name of its own.
+  const FoundEntry from = FindDirectoryOf(old_name);
+  const FoundEntry to = FindDirectoryOf(new_name);
+  if (::renameat(from.directory.get(), from.base.c_str(), to.directory.get(), to.base.c_str()) !=
+      0) {
+    const int err = errno;
     struct stat st;
-    RaiseRenameError(err, ::lstat(old_path.c_str(), &st) == 0, ParentDirectoryExists(new_path),
-                     old_name, new_name);
+    const bool old_exists =
+        ::fstatat(from.directory.get(), from.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (err == EBUSY && old_exists) {
+      // A mount point at the new name (a file bind-mounted there): no rename will ever replace it,
+      // so the new file is of no use.
+      ::unlinkat(from.directory.get(), from.base.c_str(), 0);
+      RaiseBusyRename(from.shown, to.shown);
+    }
+    const bool directory_exists = ::fstat(to.directory.get(), &st) == 0 && st.st_nlink > 0;
+    RaiseRenameError(err, old_exists, directory_exists, from.shown, to.shown);
   }
-  // A rename in the locked directory under the run's lock forces the directory through the
-  // lock's descriptor: that directory too, opened for reading the same way.
   const std::shared_ptr<const Descriptor> held = locked_directory_.lock();
-  SyncDirectory(new_path, new_name,
-                held && DirectoryOf(new_path) == locked_path_ ? held.get() : nullptr);
+  SyncDirectory(to.directory.get(), to.shown, held.get());
 }
 
 std::unique_ptr<ScratchFile> PosixFiles::CreateScratchFile() {
@@ -177,22 +216,24 @@ std::unique_ptr<ScratchFile> PosixFiles::CreateScratchFile() {
 
 bool PosixFiles::Exists(std::string_view name) {
   if (name.empty()) return false;
-  struct stat st;
-  return ::lstat(ResolveName(name).c_str(), &st) == 0;
+  try {
+    return FindEntry(name, LastComponent::kNoFollow).existing.has_value();
+  } catch (const Failure&) {
+    return false;
+  }
 }
 
 std::unique_ptr<DirectoryLock> PosixFiles::LockDirectoryOf(std::string_view name) {
   // The lock sits on the directory itself: it leaves no file behind and survives the rename
-  // of the state file.
-  std::string directory = DirectoryOf(ResolveName(name));
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // of the state file. The directory is the one the walk of the name finds, opened for reading.
+  const FoundEntry where = FindDirectoryOf(name);
+  const int fd = ::openat(where.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) RaiseLockError(errno, name);
   auto lock = std::make_unique<PosixDirectoryLock>(fd);
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) RaiseLockError(errno, name);
   }
   locked_directory_ = lock->descriptor();
-  locked_path_ = std::move(directory);
   return lock;
 }
 

@@ -21,6 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Where a name leads, as messages name it.
+std::string ResolveName(std::string_view name) {
+  return FindEntry(name, LastComponent::kNoFollow).shown;
+}
+
 class PosixFilesTest : public zelkam::PosixFilesTest {
  protected:
   std::string ReadWhole(std::string_view name) {
@@ -47,19 +52,22 @@ TEST_F(PosixFilesTest, ResolvedNamesKeepTheirShape) {
   fs::create_directories("sub/Deeper");
   Write("q.txt", "q");
   const struct {
-    std::string_view name, spelled, resolved;
+    std::string_view name, resolved;
   } cases[] = {
-      {"q.txt", "q.txt", "q.txt"},                         // as spelled: no directory read
-      {"Q.TXT", "Q.TXT", "q.txt"},                         // the last component's case
-      {"SUB\\..\\Q.TXT", "SUB/../Q.TXT", "sub/../q.txt"},  // ".." is taken as it stands
-      {"SUB\\", "SUB/", "sub/"},                           // a trailing separator stays
-      {"Sub//DEEPER", "Sub/DEEPER", "sub/Deeper"},         // empty components go
-      {"SUB\\NEW.TXT", "SUB/NEW.TXT", "sub/NEW.TXT"},      // a new file in a found directory
-      {"NOPE\\X.TXT", "NOPE/X.TXT", "NOPE/X.TXT"},         // nothing found: as spelled
+      {"q.txt", "q.txt"},                  // as given: no directory read
+      {"Q.TXT", "q.txt"},                  // the last component's case
+      {"SUB\\..\\Q.TXT", "sub/../q.txt"},  // ".." is taken as it stands
+      {"Sub//DEEPER\\x", "sub/Deeper/X"},  // empty components go; a new file upper-cased
+      {"sub\\new.txt", "sub/NEW.TXT"},     // a new file in a found directory
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(SpelledPath(c.name), c.spelled) << c.name;
-    EXPECT_EQ(ResolveName(c.name), c.resolved) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(ResolveName(c.name), c.resolved) << c.name;
+  // A name whose directory is missing is named as given.
+  try {
+    ResolveName("nope\\x.txt");
+    ADD_FAILURE() << "found";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.error(), ErrorNumber::kPathNotFound);
+    EXPECT_EQ(f.file(), "nope\\x.txt");
   }
 }
 
@@ -223,10 +231,9 @@ TEST_F(PosixFilesTest, RenameReplacesTheTargetAndReportsItsFailures) {
   EXPECT_EQ(Read("a.inf"), "new");
   EXPECT_FALSE(fs::exists("a.tmp"));
   EXPECT_EQ(ErrorOf([&] { files_.RenameFile("a.tmp", "a.inf"); }), ErrorNumber::kFileNotFound);
-  Write("Old.Tmp", "in another case");  // the old name as spelled is missing: any case
-  files_.RenameFile("OLD.TMP", "a.inf");
-  EXPECT_EQ(Read("a.inf"), "in another case");
-  EXPECT_FALSE(fs::exists("Old.Tmp"));
+  Write("Old.Tmp", "in another case");  // the program's own names are taken exactly
+  EXPECT_EQ(ErrorOf([&] { files_.RenameFile("OLD.TMP", "a.inf"); }), ErrorNumber::kFileNotFound);
+  EXPECT_EQ(Read("a.inf"), "new");
   fs::create_directories("full/x");
   EXPECT_EQ(ErrorOf([&] { files_.RenameFile("a.inf", "full"); }), ErrorNumber::kFileAlreadyExists);
   EXPECT_EQ(ErrorOf([&] { files_.RenameFile("a.inf", "nodir/a.inf"); }),

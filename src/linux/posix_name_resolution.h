@@ -1,34 +1,74 @@
-// From a name as the command line gives it to a path on Linux.
+// From a name as the user gave it to the entry it names on Linux: the one walk that every file a
+// run reads or writes goes through, so that no name is looked up twice and no symbolic link is
+// followed without being judged.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "linux/posix_descriptor.h"
+
 namespace zelkam {
 
-// "\" separates directories as "/" does. Each component that does not exist as spelled matches
-// an existing entry of its directory that differs only in the letter case of a-z (the first in
-// byte order when several do); a component with no such entry stays as spelled, so a file that
-// does not exist yet is created with the name as it stands.
-// A name that exists as spelled costs one look and no read of a directory.
-std::string ResolveName(std::string_view name);
+// Where a name leads, found once: the directory that holds the entry, held open (O_PATH) so that
+// every later step happens in the very directory that was judged, the entry's name there, and
+// what stands there now (never a link: links have been followed).
+struct FoundEntry {
+  Descriptor directory;
+  std::string base;                     // as found; for nothing there, as a new file is named
+  std::optional<struct stat> existing;  // none: nothing stands at the name
+  std::string shown;  // for messages: each component as found on disk, else as given
+  // The entry is a link of the kernel's own (/proc/PID/fd/N, behind /dev/stdin and a process
+  // substitution's /dev/fd/63), whose text names an open file rather than a path: it is opened
+  // through the link, which only the run's user or root may own.
+  bool kernel_link = false;
+};
 
-// The entry of `directory` (a path relative to the directory open as `at`, or AT_FDCWD) whose
-// name is `component` but for the letter case of a-z, the first in byte order when several are;
-// nullopt when there is none or the directory cannot be read. The directory is opened afresh
-// for its listing, so `at` may be open for looking only.
-std::optional<std::string> EntryIgnoringCase(int at, const char* directory,
-                                             std::string_view component);
+enum class LastComponent {
+  // The last component is looked up as given, then with a-z in upper case (the command text's
+  // spelling), then in any letter case; a link there is followed (and judged). Nothing found:
+  // `base` is the upper-cased spelling, the name a new file is made with.
+  kFollow,
+  // Looked up the same way, but a link there is taken as it stands.
+  kNoFollow,
+};
 
-// The name with "\" read as "/", without looking at the file system: where a name that exists as
-// spelled would resolve to.
-std::string SpelledPath(std::string_view name);
+// Walks `name` ("\" separates directories as "/" does; an absolute name starts at "/") one
+// component at a time on the descriptor of the directory that holds it (openat with O_PATH |
+// O_NOFOLLOW), so that a folder swapped meanwhile cannot change which file is used. Each
+// directory component is found in any letter case as the last one is with kFollow; a directory
+// is read for the letter case only when neither the name as given nor its upper-cased spelling
+// exists. Each symbolic link met, on the way or at the end, is read from the very link that was
+// looked at, its text walked in its place (exactly as it stands), and followed only when
+// TrustedLink allows: else 75 with advice naming the link, its owner and why. Raises the errors
+// of OpenForWriting for a missing directory (76), a name too long or a loop (64), and 75.
+FoundEntry FindEntry(std::string_view name, LastComponent last);
 
-// The directory that holds `path`: "." for a bare name, "/" for one at the root.
-std::string DirectoryOf(const std::string& path);
+// The directory part of `name` walked as FindEntry walks it, the last component taken exactly as
+// given and not looked at (`existing` stays empty): for a file the program names and makes
+// itself with an exclusive create, and for the names of a rename.
+FoundEntry FindDirectoryOf(std::string_view name);
 
-// True when the directory that would hold `path` exists.
-bool ParentDirectoryExists(const std::string& path);
+// True when a link owned by `link_owner` may be followed to an entry owned by `target_owner`
+// (none: the link leads nowhere): the link belongs to root, to the run's user (euid), or to the
+// owner of what it leads to. The one rule for every link of every file.
+bool TrustedLink(uid_t link_owner, std::optional<uid_t> target_owner);
+
+// Opens the entry found, with `flags` (O_NOFOLLOW and O_CLOEXEC added), and checks that it is
+// still the entry that was judged; a file put in its place meanwhile raises 75. Returns -1 with
+// errno set when the open itself fails.
+int OpenFound(const FoundEntry& entry, int flags);
+
+// The entry of the directory open as `directory` (O_PATH will do) whose name is `component` but
+// for the letter case of a-z, the first in byte order when several are; nullopt when there is
+// none or the directory cannot be read.
+std::optional<std::string> EntryIgnoringCase(int directory, std::string_view component);
+
+// True when the entry `base` of `directory` is a mount point of its own (a file bind-mounted
+// over it, as a container's -v file:file does): a rename over it is refused (EBUSY).
+bool IsMountPoint(int directory, const std::string& base);
 
 }  // namespace zelkam

@@ -20,143 +20,39 @@
 #include "linux/posix_file_errors.h"
 #include "linux/posix_io.h"
 #include "linux/posix_name_resolution.h"
+#include "linux/posix_refusals.h"
 
 namespace zelkam {
 namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 constexpr mode_t kPermissionBits = 07777;
-constexpr int kMaxLinkHops = 40;       // the kernel's own limit on links in one path
 constexpr int kMaxNameAttempts = 100;  // fresh names tried before giving up
 constexpr std::string_view kTempPrefix = ".zelkam-";
+// Stands in a directory while runs write display files there (see LeftoverWatch).
+constexpr const char* kWritingMarker = ".zelkam-writing";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kTempDigits = 16;  // hex digits of 64 random bits
 
-constexpr int kLookOnly = O_PATH | O_NOFOLLOW | O_CLOEXEC;  // opens a link itself, not its target
-
-std::string BaseOf(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-// The part of `path` before its last component: "" for a bare name, "/" for one at the root.
-std::string_view FolderOf(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string_view::npos) return {};
-  return path.substr(0, slash == 0 ? 1 : slash);
-}
-
-// A failure on the way to the display file's directory: ENOENT there is a missing directory.
-[[noreturn]] void RaiseOnTheWay(int err) {
-  RaiseFileError(OpenForWritingError(err, false), err, {});
-}
-[[noreturn]] void RaiseAtTheName(int err) {
-  RaiseFileError(OpenForWritingError(err, true), err, {});
-}
-
-Descriptor LookAt(int directory, const char* name) {
-  const int fd = ::openat(directory, name, kLookOnly);
-  if (fd < 0) RaiseOnTheWay(errno);
-  return Descriptor(fd);
-}
-
-// A descriptor of its own for the directory `fd` (AT_FDCWD: the current directory).
-Descriptor Duplicate(int fd) {
-  if (fd == AT_FDCWD) return LookAt(AT_FDCWD, ".");
-  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) RaiseOnTheWay(errno);
-  return Descriptor(copy);
-}
-
-// The text of the link open as `link` (kLookOnly): the very link whose owner was looked at.
-std::string ReadLink(int link) {
-  char buffer[PATH_MAX];
-  const ssize_t n = ::readlinkat(link, "", buffer, sizeof buffer);
-  if (n < 0) RaiseAtTheName(errno);
-  if (static_cast<std::size_t>(n) == sizeof buffer) RaiseAtTheName(ENAMETOOLONG);
-  return std::string(buffer, static_cast<std::size_t>(n));
-}
-
-// Walks `path` from the directory `from` to the directory it names, one component at a time on
-// the directory descriptor held, so that no name is looked up twice: a link on the way is read
-// from the link that was met and its text walked in its place, as the system would follow it.
-Descriptor WalkToDirectory(int from, std::string_view path, int& hops) {
-  Descriptor here = !path.empty() && path.front() == '/' ? LookAt(AT_FDCWD, "/") : Duplicate(from);
-  std::size_t begin = 0;
-  while (begin <= path.size()) {
-    std::size_t end = path.find('/', begin);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string name(path.substr(begin, end - begin));
-    begin = end + 1;
-    if (name.empty() || name == ".") continue;
-    Descriptor next = LookAt(here.get(), name.c_str());
-    struct stat st;
-    if (::fstat(next.get(), &st) != 0) RaiseOnTheWay(errno);
-    if (S_ISLNK(st.st_mode)) {
-      if (++hops > kMaxLinkHops) RaiseOnTheWay(ELOOP);
-      next = WalkToDirectory(here.get(), ReadLink(next.get()), hops);
-    } else if (!S_ISDIR(st.st_mode)) {
-      RaiseOnTheWay(ENOTDIR);
-    }
-    here = std::move(next);
-  }
-  return here;
-}
-
-bool Trusted(const struct stat& link, const std::optional<struct stat>& target) {
-  return link.st_uid == ::geteuid() || (target && target->st_uid == link.st_uid);
-}
-
-// Follows the entry `base` of `directory` to the entry really written. A link there, and each
-// one it leads to, is judged by what the chain ends at, as found on the descriptors held. With
-// `any_case`, a base that is not there as spelled is the entry that differs from it only in
-// letter case, when there is one (as ResolveName has it; the text of a link is taken as it is).
-ReplacementTarget FollowEntry(Descriptor directory, std::string base, int& hops,
-                              bool any_case = false) {
-  if (base.empty() || base == "." || base == "..") RaiseAtTheName(EISDIR);
-  const int fd = ::openat(directory.get(), base.c_str(), kLookOnly);
-  if (fd < 0) {
-    if (errno != ENOENT) RaiseAtTheName(errno);
-    if (any_case) {
-      if (auto entry = EntryIgnoringCase(directory.get(), ".", base)) {
-        return FollowEntry(std::move(directory), std::move(*entry), hops);
-      }
-    }
-    return ReplacementTarget{std::move(directory), std::move(base), std::nullopt};  // a new file
-  }
-  const Descriptor entry(fd);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) RaiseAtTheName(errno);
-  if (!S_ISLNK(st.st_mode)) return ReplacementTarget{std::move(directory), std::move(base), st};
-  if (++hops > kMaxLinkHops) RaiseAtTheName(ELOOP);
-  const std::string text = ReadLink(fd);
-  const bool mine = st.st_uid == ::geteuid();
-  try {
-    ReplacementTarget target =
-        FollowEntry(WalkToDirectory(directory.get(), FolderOf(text), hops), BaseOf(text), hops);
-    if (!Trusted(st, target.existing)) RaiseUntrustedLinkError();
-    return target;
-  } catch (const Failure&) {
-    if (mine) throw;
-    RaiseUntrustedLinkError();  // a chain that cannot be followed shows no owner to trust
-  }
+[[noreturn]] void RaiseAtTheName(int err, const std::string& shown) {
+  RaiseFileError(OpenForWritingError(err, true), err, shown);
 }
 
 // Writes the existing file where it stands. The name is opened without following a link, and
-// the file opened must be the one that was judged: one put there since is not written.
-std::unique_ptr<OutputFile> OpenInPlace(const ReplacementTarget& target) {
-  int fd;
-  do {
-    fd = ::openat(target.directory.get(), target.base.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) RaiseAtTheName(errno);
-  Descriptor file(fd);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) RaiseAtTheName(errno);
-  if (st.st_dev != target.existing->st_dev || st.st_ino != target.existing->st_ino) {
-    RaiseReplacedMeanwhileError();
+// the file opened must be the one that was judged: one put there since is not written. The open
+// does not wait: a FIFO nobody reads fails at once; once open, the writes block as usual.
+std::unique_ptr<OutputFile> OpenInPlace(ReplacementTarget& target) {
+  const int fd = OpenFound(target, O_WRONLY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENXIO && S_ISFIFO(target.existing->st_mode)) RaiseUnreadFifo(target.shown);
+    RaiseAtTheName(errno, target.shown);
   }
-  return MakeDirectFile(std::move(file), DirectWriting::kInPlace, target.base);
+  Descriptor file(fd);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    RaiseAtTheName(errno, target.shown);
+  return MakeDirectFile(std::move(file), DirectWriting::kInPlace, std::move(target.directory),
+                        target.base, target.shown);
 }
 
 // True while `name` in `directory` is the file open as `fd`, which `by_fd` then describes.
@@ -252,14 +148,16 @@ bool KeepOwnerAndMode(int fd, const struct stat& mine, const struct stat& old) {
 class PosixReplacedFile final : public OutputFile {
  public:
   // `force` asks for the bytes to be forced to the medium before the rename.
-  PosixReplacedFile(Descriptor directory, std::string base, Temporary temporary, Descriptor lock,
-                    bool force)
-      : directory_(std::move(directory)),
-        base_(std::move(base)),
+  PosixReplacedFile(ReplacementTarget target, Temporary temporary, Descriptor lock, bool force,
+                    LeftoverWatch watch)
+      : directory_(std::move(target.directory)),
+        base_(std::move(target.base)),
+        shown_(std::move(target.shown)),
         fd_(std::move(temporary.fd)),
         temporary_(std::move(temporary.name)),
         lock_(std::move(lock)),
-        force_(force) {}
+        force_(force),
+        watch_(std::move(watch)) {}
   // Abandoned, or failed: the old file stays as it was, and the temporary file goes.
   ~PosixReplacedFile() override {
     if (!temporary_.empty()) ::unlinkat(directory_.get(), temporary_.c_str(), 0);
@@ -272,17 +170,17 @@ class PosixReplacedFile final : public OutputFile {
 
   void Close() override {
     WritePending();
-    if (force_ && ::fsync(fd_.get()) != 0) RaiseFileError(WriteError(errno), errno, {});
+    if (force_ && ::fsync(fd_.get()) != 0) RaiseFileError(WriteError(errno), errno, shown_);
     // Closing reports what a network file system could not write; the lock stays on the second
     // descriptor until the rename, so that no sweep takes the file in between.
-    if (const int err = fd_.Reset(); err != 0) RaiseFileError(WriteError(err), err, {});
+    if (const int err = fd_.Reset(); err != 0) RaiseFileError(WriteError(err), err, shown_);
     if (::renameat(directory_.get(), temporary_.c_str(), directory_.get(), base_.c_str()) != 0) {
       const int err = errno;
       struct stat st;
       const bool old_exists =
           ::fstatat(directory_.get(), temporary_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
       const bool directory_exists = ::fstat(directory_.get(), &st) == 0 && st.st_nlink > 0;
-      RaiseFileError(RenameError(err, old_exists, directory_exists), err, {});
+      RaiseFileError(RenameError(err, old_exists, directory_exists), err, shown_);
     }
     temporary_.clear();
     lock_.Reset();
@@ -291,17 +189,19 @@ class PosixReplacedFile final : public OutputFile {
  private:
   void WritePending() {
     if (const int err = WriteAll(fd_.get(), pending_); err != 0)
-      RaiseFileError(WriteError(err), err, {});
+      RaiseFileError(WriteError(err), err, shown_);
     pending_.clear();
   }
 
   Descriptor directory_;
   std::string base_;
+  std::string shown_;
   Descriptor fd_;
   std::string temporary_;  // its name, until the rename has given it the display name
   Descriptor lock_;        // a second descriptor of the temporary file, holding the flock
   bool force_;
   std::string pending_;
+  LeftoverWatch watch_;  // declared last: it ends after the temporary file is gone
 };
 
 // Removes the file `name` when no live run holds it.
@@ -315,6 +215,24 @@ void RemoveIfLeftOver(int directory, const std::string& name) {
   if (NameLeadsTo(directory, name, fd)) ::unlinkat(directory, name.c_str(), 0);
 }
 
+// Removes every temporary file of a killed run from the directory.
+void Sweep(int directory) {
+  // A directory that cannot be listed keeps its leftovers; they disturb no run.
+  const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  const Descriptor listing(fd);
+  ForEachEntry(fd, [&](std::string_view name) {
+    if (IsTemporaryDisplayName(name)) RemoveIfLeftOver(directory, std::string(name));
+  });
+}
+
+bool Lock(int fd, int how) {
+  while (::flock(fd, how) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool IsTemporaryDisplayName(std::string_view name) {
@@ -326,48 +244,68 @@ bool IsTemporaryDisplayName(std::string_view name) {
   return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-void LeftoverSweeper::SweepOnce(int directory_fd) {
+LeftoverWatch::LeftoverWatch(int directory) : directory_(directory) {
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    bool made = true;
+    int fd = ::openat(directory, kWritingMarker,
+                      O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+    if (fd < 0 && errno == EEXIST) {
+      made = false;
+      fd = ::openat(directory, kWritingMarker,
+                    O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      // No marker to be had (a directory the run may not add to, something else at its name):
+      // every run sweeps, as no run can tell another's end.
+      if (fd >= 0) ::close(fd);
+      Sweep(directory);
+      return;
+    }
+    Descriptor marker(fd);
+    // A marker that no live writer holds was left by a run that did not end: sweep, and count
+    // afresh from this run.
+    const bool left = !made && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!left && !Lock(fd, LOCK_SH)) return;
+    if (!NameLeadsTo(directory, kWritingMarker, fd)) continue;  // removed meanwhile: again
+    if (left) {
+      Sweep(directory);
+      if (::ftruncate(fd, 0) != 0 || !Lock(fd, LOCK_SH)) return;
+    }
+    // One byte for each writer that came: the last to go can tell whether others came.
+    if (::write(fd, "w", 1) != 1) return;
+    marker_ = std::move(marker);
+    return;
+  }
+}
+
+LeftoverWatch::~LeftoverWatch() {
+  if (marker_.get() < 0) return;
+  // Still held by another writer: the last one to go, or the next run, sees to it.
+  if (::flock(marker_.get(), LOCK_EX | LOCK_NB) != 0) return;
   struct stat st;
-  if (::fstat(directory_fd, &st) != 0 || !swept_.insert({st.st_dev, st.st_ino}).second) return;
-  // A directory that cannot be listed keeps its leftovers; they disturb no run.
-  const int fd = ::openat(directory_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  const Descriptor listing(fd);
-  ForEachEntry(fd, [&](std::string_view name) {
-    if (IsTemporaryDisplayName(name)) RemoveIfLeftOver(directory_fd, std::string(name));
-  });
+  if (!NameLeadsTo(directory_, kWritingMarker, marker_.get(), st)) return;
+  // Others came and went meanwhile: any of them may have been killed.
+  if (st.st_size != 1) Sweep(directory_);
+  ::unlinkat(directory_, kWritingMarker, 0);
 }
 
-ReplacementTarget FindReplacementTarget(const std::string& path) {
-  int hops = 0;
-  return FollowEntry(WalkToDirectory(AT_FDCWD, FolderOf(path), hops), BaseOf(path), hops);
-}
-
-ReplacementTarget FindReplacementTargetOf(std::string_view name) {
-  const std::string spelled = SpelledPath(name);
-  if (!FolderOf(spelled).empty()) return FindReplacementTarget(ResolveName(name));
-  // A bare name is looked up once, on the current directory held: there as spelled, or else in
-  // another letter case.
-  int hops = 0;
-  return FollowEntry(Duplicate(AT_FDCWD), spelled, hops, true);
-}
-
-std::unique_ptr<OutputFile> OpenForReplacement(const std::string& path, LeftoverSweeper& sweeper) {
-  return OpenForReplacement(FindReplacementTarget(path), sweeper);
-}
-
-std::unique_ptr<OutputFile> OpenForReplacement(ReplacementTarget target, LeftoverSweeper& sweeper) {
+std::unique_ptr<OutputFile> OpenForReplacement(ReplacementTarget target) {
   if (target.existing) {
     const struct stat& st = *target.existing;
-    if (S_ISDIR(st.st_mode)) RaiseAtTheName(EISDIR);
-    // A device or FIFO is written as it always was; nothing is created beside it.
-    if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return OpenInPlace(target);
+    if (S_ISDIR(st.st_mode)) RaiseAtTheName(EISDIR, target.shown);
+    // A device or FIFO is written as it always was; nothing is created beside it. Nor beside a
+    // file mounted over its name (a bind mount), which no rename can replace.
+    if (!S_ISREG(st.st_mode) || st.st_nlink > 1 || target.kernel_link ||
+        IsMountPoint(target.directory.get(), target.base)) {
+      return OpenInPlace(target);
+    }
     // A file this run may not write stays refused, though the directory would take a new one.
     if (::faccessat(target.directory.get(), target.base.c_str(), W_OK, AT_EACCESS) != 0) {
-      RaiseFileError(OpenForWritingError(errno, true), errno, {});
+      RaiseAtTheName(errno, target.shown);
     }
   }
-  sweeper.SweepOnce(target.directory.get());
+  LeftoverWatch watch(target.directory.get());
   Temporary temporary;
   if (const int err = CreateTemporary(target.directory.get(), temporary); err != 0) {
     // A writable file in a directory that takes no new entries (not the run's to write, or
@@ -375,7 +313,7 @@ std::unique_ptr<OutputFile> OpenForReplacement(ReplacementTarget target, Leftove
     if (target.existing && (err == EACCES || err == EPERM || err == EROFS)) {
       return OpenInPlace(target);
     }
-    RaiseFileError(OpenForWritingError(err, true), err, {});
+    RaiseAtTheName(err, target.shown);
   }
   const int lock = ::fcntl(temporary.fd.get(), F_DUPFD_CLOEXEC, 0);
   if (lock < 0 ||
@@ -386,15 +324,15 @@ std::unique_ptr<OutputFile> OpenForReplacement(ReplacementTarget target, Leftove
       ::close(lock);
       return OpenInPlace(target);  // the owner cannot be kept
     }
-    RaiseFileError(OpenForWritingError(err, true), err, {});
+    RaiseAtTheName(err, target.shown);
   }
   // A rename over an old file is not forced: ext4 (data=ordered, auto_da_alloc) writes the
   // renamed file's blocks before the rename commits, so a power loss leaves the old file or the
   // new one. A rename to a free name has no such guard: the name could come back empty. A file
   // new at its name is therefore forced first, which costs one fsync for its first run only.
   const bool force = !target.existing;
-  return std::make_unique<PosixReplacedFile>(std::move(target.directory), target.base,
-                                             std::move(temporary), Descriptor(lock), force);
+  return std::make_unique<PosixReplacedFile>(std::move(target), std::move(temporary),
+                                             Descriptor(lock), force, std::move(watch));
 }
 
 }  // namespace zelkam

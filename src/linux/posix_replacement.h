@@ -7,57 +7,46 @@
 #include <sys/types.h>
 
 #include <memory>
-#include <optional>
-#include <set>
-#include <string>
-#include <utility>
+#include <string_view>
 
 #include "linux/posix_descriptor.h"
+#include "linux/posix_name_resolution.h"
 #include "platform/files.h"
 
 namespace zelkam {
 
-// Removes, once per directory and process, the temporary files that killed runs left there.
-// Every writer holds an flock on its temporary file while it exists, so a file that can be locked
-// is a leftover; one that cannot belongs to a live run and stays.
-class LeftoverSweeper {
+// Keeps track of the writers of temporary files in one directory, so that a killed run's
+// leftovers are found without reading the directory on every run. Each writer, while it may have
+// a temporary file there, holds a shared flock on the marker ".zelkam-writing" of that directory
+// and has added one byte to it. A writer that finds the marker held by no one knows that the
+// run that left it did not end, and sweeps; the last writer to go takes the marker away, and
+// sweeps first when others came meanwhile (any of them may have been killed). A sweep removes
+// every temporary file that no live writer holds an flock on. Where no marker can be made, every
+// writer sweeps.
+class LeftoverWatch {
  public:
-  void SweepOnce(int directory_fd);
+  // Begins watching in the directory open as `directory`, which must stay open until the end.
+  explicit LeftoverWatch(int directory);
+  LeftoverWatch(LeftoverWatch&&) = default;
+  LeftoverWatch& operator=(LeftoverWatch&&) = delete;
+  ~LeftoverWatch();
 
  private:
-  std::set<std::pair<dev_t, ino_t>> swept_;
+  int directory_;
+  Descriptor marker_;
 };
 
-// Where a display file is written, found once: its directory, held open so that every later step
-// happens in the very directory that was judged, its name there, and the entry that stands there
-// now (never a link: links have been followed); no entry for a new file.
-struct ReplacementTarget {
-  Descriptor directory;
-  std::string base;
-  std::optional<struct stat> existing;
-};
-
-// Follows `path` (resolved already) to the entry that is really written, looking up every name
-// once, on the descriptor of the directory that holds it, and following no link implicitly. A
-// link among the directories is followed as the system would. A link at the display name, and
-// each link it leads to, is followed when it belongs to the process's user or to the owner of
-// the file the chain ends at; any other, or one whose chain ends nowhere, raises 75 with a reason
-// that says so. A directory at the end raises 75 later, when it is opened. Raises the errors of
-// OpenForWriting (52 and 64 aside: 64 also for a link chain too long).
-ReplacementTarget FindReplacementTarget(const std::string& path);
-
-// FindReplacementTarget for a name as the command line gives it, resolved as ResolveName has it
-// but without looking at a bare name twice.
-ReplacementTarget FindReplacementTargetOf(std::string_view name);
+// Where a display file is written, found once by FindEntry: its directory, held open so that
+// every later step happens in the very directory that was judged, its name there, and the entry
+// that stands there now (never a link: links have been followed); no entry for a new file.
+using ReplacementTarget = FoundEntry;
 
 // Opens the display file found for Durability::kAtomic, as files.h describes: a directory
-// raises 75; a device or FIFO, a file with other hard links, a file whose owner or group the
-// process cannot give a new file, and a file in a directory that refuses new entries are written
-// in place, and only when the file there is still the one that was found (else 75).
-std::unique_ptr<OutputFile> OpenForReplacement(ReplacementTarget target, LeftoverSweeper& sweeper);
-
-// Both steps at once.
-std::unique_ptr<OutputFile> OpenForReplacement(const std::string& path, LeftoverSweeper& sweeper);
+// raises 75; a device or FIFO (75 at once when nobody reads it), a file with other hard links, a
+// file mounted over its name, a file whose owner or group the process cannot give a new file,
+// and a file in a directory that refuses new entries are written in place, and only when the
+// file there is still the one that was found (else 75).
+std::unique_ptr<OutputFile> OpenForReplacement(ReplacementTarget target);
 
 // True for the names the temporary files are given: a hidden name no user file plausibly has.
 bool IsTemporaryDisplayName(std::string_view name);

@@ -53,7 +53,6 @@ class ReplacementTest : public PosixFilesTest {
   }
   static bool root() { return ::geteuid() == 0; }
 
-  LeftoverSweeper sweeper_;
   static struct stat StatOf(const std::string& path) {
     struct stat st {};
     ::lstat(path.c_str(), &st);
@@ -176,8 +175,8 @@ TEST_F(ReplacementTest, ARefusedLinkSaysWhyAndLeavesEveryFileAsItWas) {
       ADD_FAILURE() << "followed";
     } catch (const Failure& f) {
       EXPECT_EQ(f.error(), ErrorNumber::kPathFileAccessError);
-      EXPECT_EQ(f.reason(), "a symbolic link owned by another user is not followed");
-      EXPECT_TRUE(f.advice().ends_with("(chown -h)")) << f.advice();
+      EXPECT_EQ(f.reason().rfind("a symbolic link of nobody (uid 65534) ", 0), 0u) << f.reason();
+      EXPECT_NE(f.advice().find("chown -h"), std::string::npos) << f.advice();
     }
   }
   EXPECT_EQ(Read("victim/passwd"), "secret");
@@ -210,9 +209,9 @@ TEST_F(ReplacementTest, WhatIsWrittenIsWhatWasFoundThoughTheLinksOnTheWayChangeM
   for (const char* name : {"board/TODAY.ASC", "ART/today.asc"}) {
     SCOPED_TRACE(name);
     repoint("real");
-    ReplacementTarget target = FindReplacementTarget(name);
+    ReplacementTarget target = FindEntry(name, LastComponent::kFollow);
     repoint(elsewhere.c_str());
-    auto file = OpenForReplacement(std::move(target), sweeper_);
+    auto file = OpenForReplacement(std::move(target));
     file->Write(std::string("new ") + name);
     file->Close();
     EXPECT_EQ(Read("art/real/today.asc"), std::string("new ") + name);
@@ -229,9 +228,9 @@ TEST_F(ReplacementTest, AFileWrittenInPlaceIsNotWrittenWhenAnotherTookItsPlaceMe
   fs::create_hard_link("OUT.ASC", "COPY.ASC");  // written in place
   Write("other", "other");
   fs::create_hard_link("other", "other.copy");
-  ReplacementTarget target = FindReplacementTarget("OUT.ASC");
+  ReplacementTarget target = FindEntry("OUT.ASC", LastComponent::kFollow);
   fs::rename("other", "OUT.ASC");
-  EXPECT_EQ(ErrorOf([&] { OpenForReplacement(std::move(target), sweeper_); }),
+  EXPECT_EQ(ErrorOf([&] { OpenForReplacement(std::move(target)); }),
             ErrorNumber::kPathFileAccessError);
   EXPECT_EQ(Read("OUT.ASC"), "other");
   EXPECT_EQ(Read("COPY.ASC"), "old");
@@ -316,8 +315,11 @@ TEST_F(ReplacementTest, AFileMountedWritableInAReadOnlyDirectoryIsWrittenInPlace
   EXPECT_EQ(Read("source.asc"), "new");
 }
 
+// A killed writer leaves the marker of the directory's writers behind, held by no one: the next
+// writer sweeps. Without such a marker no writer reads the directory. A marker still held by a
+// live writer is left to it, and swept for once it is gone.
 TEST_F(ReplacementTest, LeftoversOfKilledRunsGoButNotTheFilesOfLiveOnes) {
-  Write(kLeftover, "killed run");
+  constexpr const char* kMarker = ".zelkam-writing";
   const std::string live = ".zelkam-fedcba9876543210.tmp";
   Write(live, "live run");
   const int held = ::open(live.c_str(), O_RDONLY);
@@ -325,8 +327,28 @@ TEST_F(ReplacementTest, LeftoversOfKilledRunsGoButNotTheFilesOfLiveOnes) {
   const Descriptor holder(held);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   Write(".zelkam-notours.tmp", "a user's file");
+  const std::set<std::string> kept{".zelkam-notours.tmp", live, "OUT.ASC"};
+
+  Write(kLeftover, "not from a killed run: no marker");
   Replace("OUT.ASC", "new");
-  EXPECT_EQ(Entries(), (std::set<std::string>{".zelkam-notours.tmp", live, "OUT.ASC"}));
+  EXPECT_EQ(Entries().count(kLeftover), 1u) << "no run reads the directory without a cause";
+
+  Write(kMarker, "w");  // left by a killed run
+  Replace("OUT.ASC", "new");
+  EXPECT_EQ(Entries(), kept);
+
+  Write(kLeftover, "killed run");
+  Write(kMarker, "ww");
+  const int writer = ::open(kMarker, O_RDONLY);  // a live writer of its own
+  ASSERT_GE(writer, 0);
+  Descriptor other(writer);
+  ASSERT_EQ(::flock(writer, LOCK_SH), 0);
+  Replace("OUT.ASC", "new");
+  EXPECT_EQ(Entries().count(kLeftover), 1u) << "the live writer's marker stays";
+  EXPECT_EQ(Entries().count(kMarker), 1u);
+  other.Reset();  // the live writer is killed
+  Replace("OUT.ASC", "new");
+  EXPECT_EQ(Entries(), kept);
 }
 
 TEST(TemporaryDisplayName, IsHiddenAndOfOneShapeOnly) {

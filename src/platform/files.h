@@ -81,15 +81,17 @@ enum class Durability {
              // the new one, and a failure (or a file abandoned without Close) leaves the old file
              // and no temporary file. Not forced to the medium, except a file new at its name,
              // whose bytes are forced before the rename (so that a power loss leaves no file or
-             // the whole one, never an empty one). A symbolic link is followed and
-             // its target replaced only when it belongs to the process's user or to the target's
-             // owner (any other raises 75); the owner, group and permission bits are kept. A name
-             // that is no regular file (a device, a FIFO), a file with other hard links, one whose
-             // owner the process cannot give a new file, and one in a directory that refuses new
-             // entries are written over in place and cut at the new end, not atomically.
-  kDurable,  // any entry of that name is removed first (a planted link is replaced, never
-             // followed), the file is created afresh, Close forces it to the medium, and a
-             // file that could not be written whole is removed again
+             // the whole one, never an empty one). A symbolic link is followed and its target
+             // replaced by the rule above; the owner, group and permission bits are kept. A name
+             // that is no regular file (a device, a FIFO with a reader: one without raises 75 at
+             // once), a file with other hard links, one whose owner the process cannot give a new
+             // file, a file mounted over its name (a bind mount), and one in a directory that
+             // refuses new entries are written over in place and cut at the new end, not
+             // atomically. A killed writer's temporary file is removed by a later one.
+  kDurable,  // the name is not looked up: the file is created exclusively, and whatever stands
+             // there (a leftover, a planted link, never followed, an empty directory) is removed
+             // and the create tried again (a directory that holds files raises 75); Close forces
+             // it to the medium, and a file that could not be written whole is removed again
 };
 
 class Files {
@@ -99,14 +101,30 @@ class Files {
   Files& operator=(const Files&) = delete;
   virtual ~Files() = default;
 
-  // Opens an existing file at its first byte. Raises 52 (empty name), 64, 76, 70, 75, 53.
+  // Names are given as the user typed them, before the command text upper-cased them: "\"
+  // separates directories as "/" does, and each component is looked up as given, then with a-z
+  // in upper case, and only when neither exists in any letter case (a read of the directory).
+  // A symbolic link on the way to a file or at its name is followed only when it belongs to
+  // root, to the process's user or to the owner of what it leads to; any other raises 75, and
+  // nothing of the file is read or written. A failure names the file as found on disk, else as
+  // given.
+  //
+  // Opens an existing file at its first byte. A FIFO waits for a writer, as cat does. Raises 52
+  // (empty name), 64, 76, 70, 75, 53.
   virtual std::unique_ptr<InputFile> OpenForReading(std::string_view name) = 0;
-  // Creates the file or replaces an existing one, as `durability` says. Raises 52, 64, 76, 67,
-  // 75 (also for a directory at the name, and for an atomic file behind a link it may not follow).
+  // Opens an existing file that a RenameFile is to replace (the state file), which must be a
+  // regular file of its own: anything else (a FIFO, a device, a link to one, a file mounted over
+  // the name) raises 75 at once, unopened and unread. Otherwise as OpenForReading.
+  virtual std::unique_ptr<InputFile> OpenReplaceableForReading(std::string_view name) = 0;
+  // Creates the file or replaces an existing one, as `durability` says; a new atomic file takes
+  // the upper-cased spelling of the name. Raises 52, 64, 76, 67, 75 (also for a directory at the
+  // name, a FIFO at it that nobody reads, and a link it may not follow).
   virtual std::unique_ptr<OutputFile> OpenForWriting(std::string_view name,
                                                      Durability durability) = 0;
   // Gives the file the new name, replacing whatever file had it, in one atomic step, and makes
-  // the change durable. Raises 53 (old missing), 76, 58, 74, 5.
+  // the change durable. Both last components are taken exactly as given (the program's own
+  // names). Raises 53 (old missing), 76, 58 (also for a mount point at the new name, when the
+  // old file is removed), 74, 5.
   virtual void RenameFile(std::string_view old_name, std::string_view new_name) = 0;
   // An unnamed scratch file where temporary files go ($TMPDIR, else /tmp); nothing of it is left
   // behind. Raises the errors of OpenForWriting, with that directory as the file.

@@ -36,7 +36,7 @@ std::int32_t NextQuoteIndex(std::int64_t stored_index, std::int32_t count) {
 std::int32_t ReadStoredIndex(Files& files, const StateFileNames& names) {
   int numbers_read = 0;
   try {
-    TextReader reader(files.OpenForReading(names.state));
+    TextReader reader(files.OpenReplaceableForReading(names.state));
     const std::int32_t stored_index = reader.ReadInteger();
     ++numbers_read;
     reader.ReadInteger();  // the stored count must be there, but the fresh count replaces it

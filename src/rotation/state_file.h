@@ -39,7 +39,8 @@ std::int32_t NextQuoteIndex(std::int64_t stored_index, std::int32_t count);
 
 // The index stored in the state file. Both numbers must be there, but only the index is
 // returned: the fresh count replaces the stored one. Raises the file layer's errors (53 when the
-// file is missing) and the number reader's (13, 6, 62).
+// file is missing, 75 when it is no regular file of its own) and the number reader's (13, 6,
+// 62).
 std::int32_t ReadStoredIndex(Files& files, const StateFileNames& names);
 
 // Writes the state to the temporary state file and forces it to the disk. Raises the file

@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <utility>
 
+#include "core/ascii.h"
 #include "core/failure.h"
 #include "linux/posix_file_errors.h"
+#include "linux/posix_refusals.h"
 #include "platform/scratch_space.h"
 #include "text/file_names.h"
 
@@ -211,9 +213,40 @@ void FakeFiles::Unlock() {
   log_.push_back("unlock");
 }
 
+std::string FakeFiles::Found(std::string_view given) const {
+  const auto there = [&](const std::string& key) {
+    return files_.count(key) != 0 || directories_.count(key) != 0 || pipes_.count(key) != 0;
+  };
+  std::string name(given);
+  if (there(name)) return name;
+  std::string upper = name;
+  for (char& c : upper) c = AsciiUpper(c);
+  if (there(upper)) return upper;
+  // In any letter case, the first in byte order, as a read of the directory finds it.
+  std::optional<std::string> found;
+  const auto consider = [&](const std::string& key) {
+    if (key.size() != name.size()) return;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      if (AsciiUpper(key[i]) != upper[i]) return;
+    }
+    if (!found || key < *found) found = key;
+  };
+  for (const auto& [key, bytes] : files_) consider(key);
+  for (const auto& key : directories_) consider(key);
+  for (const auto& [key, bytes] : pipes_) consider(key);
+  return found.value_or(upper);
+}
+
+std::unique_ptr<InputFile> FakeFiles::OpenReplaceableForReading(std::string_view name_view) {
+  if (name_view.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
+  const std::string name = Found(name_view);
+  if (pipes_.count(name) != 0) RaiseNotARegularFile(name, "a FIFO");
+  return OpenForReading(name);
+}
+
 std::unique_ptr<InputFile> FakeFiles::OpenForReading(std::string_view name_view) {
-  const std::string name(name_view);
-  if (name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
+  if (name_view.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
+  const std::string name = Found(name_view);
   RaiseIfFailing(FileOp::kOpenForReading, name);
   if (directories_.count(name) != 0)
     RaiseFileError(OpenForReadingError(EISDIR, true), EISDIR, name);
@@ -228,8 +261,11 @@ std::unique_ptr<InputFile> FakeFiles::OpenForReading(std::string_view name_view)
 
 std::unique_ptr<OutputFile> FakeFiles::OpenForWriting(std::string_view name_view,
                                                       Durability durability) {
-  const std::string name(name_view);
-  if (name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
+  if (name_view.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
+  // A display file is found in any letter case, a durable file of the program's own taken as
+  // named, as the real layer does.
+  const std::string name =
+      durability == Durability::kAtomic ? Found(name_view) : std::string(name_view);
   RaiseIfFailing(FileOp::kOpenForWriting, name);
   if (directories_.count(name) != 0)
     RaiseFileError(OpenForWritingError(EISDIR, true), EISDIR, name);
@@ -305,7 +341,7 @@ std::uint64_t FakeFiles::Version(const std::string& name) const {
 std::string* FakeFiles::PipeBytes(const std::string& name) { return &pipes_.at(name); }
 
 bool FakeFiles::Exists(std::string_view name) {
-  const std::string key(name);
+  const std::string key = Found(name);
   return files_.count(key) != 0 || directories_.count(key) != 0 || pipes_.count(key) != 0;
 }
 

@@ -1,7 +1,9 @@
 // An in-memory file layer that behaves like the real one (same error numbers, writes that land
 // at Close, a durable write that replaces the entry, an atomic one that leaves the old bytes
-// until its Close, whose rename can fail as FileOp::kRename on the file's own name) and can be
-// told to fail any operation with a given errno.
+// until its Close, whose rename can fail as FileOp::kRename on the file's own name; names found
+// as given, then upper-cased, then in any letter case, a new display file made upper-cased; a
+// pipe refused where a regular file is needed) and can be told to fail any operation with a
+// given errno, on the name as found.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +67,7 @@ class FakeFiles final : public Files {
   int locks_held() const { return locks_held_; }
 
   std::unique_ptr<InputFile> OpenForReading(std::string_view name) override;
+  std::unique_ptr<InputFile> OpenReplaceableForReading(std::string_view name) override;
   std::unique_ptr<OutputFile> OpenForWriting(std::string_view name, Durability durability) override;
   void RenameFile(std::string_view old_name, std::string_view new_name) override;
   // A scratch file in memory; FailNext(kOpenForWriting, err, kScratchDirectory) makes making it
@@ -89,6 +92,10 @@ class FakeFiles final : public Files {
   std::size_t read_chunk() const { return read_chunk_; }
 
  private:
+  // The entry `given` names: as given, upper-cased, or in any letter case; else the upper-cased
+  // spelling a new file takes.
+  std::string Found(std::string_view given) const;
+
   struct Fault {
     FileOp op;
     int err;

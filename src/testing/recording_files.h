@@ -57,6 +57,9 @@ class RecordingFiles final : public Files {
   std::unique_ptr<InputFile> OpenForReading(std::string_view name) override {
     return files_.OpenForReading(name);
   }
+  std::unique_ptr<InputFile> OpenReplaceableForReading(std::string_view name) override {
+    return files_.OpenReplaceableForReading(name);
+  }
   std::unique_ptr<OutputFile> OpenForWriting(std::string_view name, Durability durability) override;
   void RenameFile(std::string_view old_name, std::string_view new_name) override;
   // The scratch file of a piped collection is never on the disk after the run: nothing to record.

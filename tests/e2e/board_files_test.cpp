@@ -98,9 +98,10 @@ TEST_F(BoardFiles, ALinkPlantedByAnotherUserIsRefusedWith75) {
   EXPECT_NE(r.err.find("An ERROR has occurred at line  110 "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Error number  75 "), std::string::npos) << r.err;
   EXPECT_NE(Unbroken(r.err).find(
-                " TODAY.ASC: a symbolic link owned by another user is not followed; "
-                "the link must belong to the user of the run or to the owner of the file it "
-                "leads to (chown -h)\n"),
+                " TODAY.ASC: a symbolic link of nobody (uid 65534) to an entry of root (uid 0): not "
+                "followed, as another user's link could steer the run; a link is followed only when "
+                "it belongs to root, to the run's user or to the owner of what it leads to (chown "
+                "-h)\n"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(ReadFile(art / "precious"), kOld);

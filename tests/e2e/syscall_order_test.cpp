@@ -43,7 +43,8 @@ struct RunCase {
 // checker of a sanitizer build cannot work under ptrace, so it is left off). Only what
 // changes the directory or a file in it counts, and only calls that succeeded (an unlink also
 // when there was nothing to remove, so that one the program makes needlessly shows); reads, the
-// lock and the terminal do not.
+// lock and the terminal do not, nor the marker of the display files' writers (".zelkam-writing",
+// which only tells a later run whether to look for leftovers: no file's state rests on it).
 std::vector<std::string> TracedRun(const fs::path& dir, const RunCase& run) {
   const fs::path trace = dir.parent_path() / (dir.filename().string() + ".trace");
   std::string command = "cd '" + dir.string() +
@@ -86,6 +87,7 @@ std::vector<std::string> TracedRun(const fs::path& dir, const RunCase& run) {
       }
       return which < static_cast<int>(names.size()) ? names[which] : std::string();
     };
+    if (args.find(".zelkam-writing") != std::string::npos || file == ".zelkam-writing") continue;
     if (name == "openat" && args.find("O_CREAT") != std::string::npos) {
       const std::string opened = quoted(0);
       offsets[opened] = 0;
@@ -139,10 +141,11 @@ const RunCase kRuns[] = {
     {"a shorter quote", "", NoFault, kExitCompleted},
     {"disk full writing the state (the first write)", "inject=write:error=ENOSPC:when=1",
      [](FakeFiles& f) { f.FailNext(FileOp::kClose, ENOSPC, "zelkam.tmp"); }, kExitErrorScreen},
-    {"the rename of the state refused", "inject=rename:error=EXDEV:when=1",
+    {"the rename of the state refused", "inject=renameat:error=EXDEV:when=1",
      [](FakeFiles& f) { f.FailNext(FileOp::kRename, EXDEV, "zelkam.tmp"); }, kExitErrorScreen},
     {"over the temporary state file that run left", "", NoFault, kExitCompleted},
-    {"disk full writing .ANS (the third write)", "inject=write:error=ENOSPC:when=3",
+    // The state file, then for each display file the marker of its writers and the file.
+    {"disk full writing .ANS (the fifth write)", "inject=write:error=ENOSPC:when=5",
      [](FakeFiles& f) { f.FailNext(FileOp::kClose, ENOSPC, "TODAY.ANS"); }, kExitErrorScreen},
 };
 
