@@ -62,7 +62,7 @@ struct ParsedText {
   bool keyword_after_two_blanks = false;  // the blanks before the keyword stood together
 };
 
-ParsedText Parse(std::string_view command_text) {
+ParsedText Parse(std::string_view command_text, std::string_view typed_text = {}) {
   if (command_text.size() > kMaxTextLength) Raise(ErrorNumber::kIllegalFunctionCall);
   ParsedText parsed;
   RunSettings& settings = parsed.settings;
@@ -90,19 +90,31 @@ ParsedText Parse(std::string_view command_text) {
     parsed.keyword_after_two_blanks = w.ends_with(kBlank);
   }
 
+  // The typed text holds each byte of the command text at the same position.
+  const bool typed = typed_text.size() == command_text.size();
+  const auto as_typed = [&](std::string_view part) {
+    if (!typed || part.empty()) return std::string(part);
+    return std::string(typed_text.substr(
+        static_cast<std::size_t>(part.data() - command_text.data()), part.size()));
+  };
   const std::size_t first_blank = w.find(kBlank);
-  settings.in_name = std::string(w.substr(0, first_blank));
+  const std::string_view in = w.substr(0, first_blank);
+  settings.in_name = std::string(in);
+  settings.typed_in_name = as_typed(in);
   if (first_blank != std::string_view::npos) {
     std::string_view out = w.substr(first_blank + 1);
-    const std::size_t dot = out.find('.', LastComponentStart(out));
-    settings.out_name = std::string(out.substr(0, dot));
+    out = out.substr(0, out.find('.', LastComponentStart(out)));
+    settings.out_name = std::string(out);
+    settings.typed_out_name = as_typed(out);
   }
   return parsed;
 }
 
 }  // namespace
 
-RunSettings ParseCommandText(std::string_view command_text) { return Parse(command_text).settings; }
+RunSettings ParseCommandText(std::string_view command_text, std::string_view typed_text) {
+  return Parse(command_text, typed_text).settings;
+}
 
 std::optional<UnknownColourWord> FindUnknownColourWord(std::string_view command_text) {
   const ParsedText parsed = Parse(command_text);

@@ -11,9 +11,11 @@
 namespace zelkam {
 
 // Fills the settings from the raw command text (RawCommandText: its letters are upper case, and
-// the names and the colour keyword are taken as they stand). Raises 5 when the text is empty,
-// gets too short for one of the switch tests, or is longer than the text limit.
-RunSettings ParseCommandText(std::string_view command_text);
+// the names and the colour keyword are taken as they stand), and the typed names from the same
+// positions of `typed_text` (TypedCommandText; the names themselves when it is not given).
+// Raises 5 when the text is empty, gets too short for one of the switch tests, or is longer than
+// the text limit.
+RunSettings ParseCommandText(std::string_view command_text, std::string_view typed_text = {});
 
 // A colour keyword that matches no colour. Its .ANS file gets the sequence of no keyword.
 struct UnknownColourWord {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,30 @@ TEST(CommandText, RawTextSkipsLeadingBlanksUpperCasesAndStopsAtCrOrNul) {
   EXPECT_EQ(RawCommandText("abc\rdef"), "ABC");
   EXPECT_EQ(RawCommandText(std::string_view("ab\0cd", 5)), "AB");
   EXPECT_EQ(RawCommandText("   "), "");
+}
+
+// The names as typed come from the same positions as the upper-cased ones, whatever the
+// switches, the keyword and the dropped extension took away.
+TEST(CommandText, TypedNamesComeFromTheSamePositions) {
+  const struct {
+    const char* tail;
+    const char* typed_in;
+    const char* typed_out;
+  } cases[] = {
+      {"  quotes.txt today bcyan - ns", "quotes.txt", "today"},
+      {"- Cites.txt Sub\\Today.dat", "Cites.txt", "Sub\\Today"},
+      {"q.txt", "q.txt", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    const std::string typed = TypedCommandText(c.tail);
+    const RunSettings settings = ParseCommandText(RawCommandText(c.tail), typed);
+    EXPECT_EQ(settings.typed_in_name, c.typed_in);
+    EXPECT_EQ(settings.typed_out_name, c.typed_out);
+    std::string upper = c.typed_in;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(settings.in_name, upper);
+  }
 }
 
 struct ParseCase {

@@ -13,12 +13,15 @@ std::string JoinArguments(std::span<const char* const> arguments) {
   return tail;
 }
 
-std::string RawCommandText(std::string_view command_tail) {
+std::string TypedCommandText(std::string_view command_tail) {
   const std::size_t first = command_tail.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   std::string_view rest = command_tail.substr(first);
-  rest = rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2)));
-  std::string text(rest);
+  return std::string(rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2))));
+}
+
+std::string RawCommandText(std::string_view command_tail) {
+  std::string text = TypedCommandText(command_tail);
   for (char& c : text) c = AsciiUpper(c);
   return text;
 }

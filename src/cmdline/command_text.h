@@ -16,4 +16,8 @@ std::string JoinArguments(std::span<const char* const> arguments);
 // letters a to z in upper case; trailing blanks stay.
 std::string RawCommandText(std::string_view command_tail);
 
+// The same bytes as RawCommandText, each at the same position, in the letter case the user
+// typed: where the file names are taken from for the file system and for messages.
+std::string TypedCommandText(std::string_view command_tail);
+
 }  // namespace zelkam

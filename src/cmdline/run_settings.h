@@ -9,8 +9,12 @@
 namespace zelkam {
 
 struct RunSettings {
-  std::string in_name;      // the quote file
-  std::string out_name;     // the base name of the display files
+  std::string in_name;   // the quote file
+  std::string out_name;  // the base name of the display files
+  // The same names as the user typed them (the same bytes but for the letter case of a-z): the
+  // names the files are looked up by and named by in messages.
+  std::string typed_in_name;
+  std::string typed_out_name;
   std::string colour_word;  // the colour keyword as given (upper case)
   std::string colour_seq;   // its SGR parameters, empty when the word matched no colour
   bool quiet = false;       // "-": no tones, no start-up pause

@@ -1,5 +1,8 @@
 #include "display/display_files.h"
 
+#include <algorithm>
+
+#include "core/ascii.h"
 #include "text/file_names.h"
 #include "text/text_file.h"
 
@@ -22,6 +25,14 @@ std::string DeriveBaseName(std::string_view in_name) {
     return std::string(in_name);
   }
   return std::string(in_name.substr(0, dot));
+}
+
+std::string TypedDisplayName(std::string_view typed_base, std::string_view extension) {
+  const bool lower = std::any_of(typed_base.begin(), typed_base.end(), IsAsciiLower) &&
+                     std::none_of(typed_base.begin(), typed_base.end(), IsAsciiUpper);
+  std::string name(typed_base);
+  for (const char c : extension) name += lower ? AsciiLower(c) : c;
+  return name;
 }
 
 std::string AnsLine(std::optional<std::string_view> keyword_sequence, std::string_view quote_text) {

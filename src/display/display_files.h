@@ -17,6 +17,11 @@ std::string DeriveBaseName(std::string_view in_name);
 inline constexpr std::string_view kAscExtension = ".ASC";
 inline constexpr std::string_view kAnsExtension = ".ANS";
 
+// A display file's name as the user typed its base: the extension in lower case when the base
+// has lower-case letters and no upper-case ones ("today" gives "today.asc"), else as it stands.
+// Upper-cased, it is the name the command text spells, which a new file is made with.
+std::string TypedDisplayName(std::string_view typed_base, std::string_view extension);
+
 // The one line of the .ANS file: ESC, the colour (bright yellow without a keyword, the keyword's
 // sequence, possibly empty, with one), the quote text, ESC "[0;38m". The .ASC file's one line is
 // the quote text itself; both files end the line with CR LF.

@@ -7,6 +7,14 @@
 namespace zelkam {
 namespace {
 
+TEST(TypedDisplayName, TakesTheLetterCaseOfALowerCaseBase) {
+  EXPECT_EQ(TypedDisplayName("today", kAscExtension), "today.asc");
+  EXPECT_EQ(TypedDisplayName("bbs/today2", kAnsExtension), "bbs/today2.ans");
+  EXPECT_EQ(TypedDisplayName("Today", kAscExtension), "Today.ASC");
+  EXPECT_EQ(TypedDisplayName("TODAY", kAscExtension), "TODAY.ASC");
+  EXPECT_EQ(TypedDisplayName("", kAscExtension), ".ASC");
+}
+
 TEST(DeriveBaseName, StripsTheExtensionOfTheLastComponentOnly) {
   const std::pair<const char*, const char*> cases[] = {
       {"QUOTES.TXT", "QUOTES"},

@@ -57,8 +57,8 @@ TEST_F(PosixFilesTest, ResolvedNamesKeepTheirShape) {
       {"q.txt", "q.txt"},                  // as given: no directory read
       {"Q.TXT", "q.txt"},                  // the last component's case
       {"SUB\\..\\Q.TXT", "sub/../q.txt"},  // ".." is taken as it stands
-      {"Sub//DEEPER\\x", "sub/Deeper/X"},  // empty components go; a new file upper-cased
-      {"sub\\new.txt", "sub/NEW.TXT"},     // a new file in a found directory
+      {"Sub//DEEPER\\x", "sub/Deeper/x"},  // empty components go; nothing there: as given
+      {"sub\\new.txt", "sub/new.txt"},     // a new file in a found directory
   };
   for (const auto& c : cases) EXPECT_EQ(ResolveName(c.name), c.resolved) << c.name;
   // A name whose directory is missing is named as given.

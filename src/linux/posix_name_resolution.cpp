@@ -160,9 +160,9 @@ class Walk {
     Looked looked;
     const int err = LookAtAnyCase(directory.get(), base, any_case, looked);
     if (err == ENOENT) {
-      std::string name = any_case ? Upper(base) : std::string(base);
-      shown += name;
-      return FoundEntry{std::move(directory), std::move(name), std::nullopt, std::move(shown)};
+      shown += base;  // nothing of that name: named as given
+      return FoundEntry{std::move(directory), any_case ? Upper(base) : std::string(base),
+                        std::nullopt, std::move(shown)};
     }
     shown += looked.name;
     if (err != 0) RaiseAtTheName(err, shown);

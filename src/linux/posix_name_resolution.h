@@ -20,7 +20,8 @@ struct FoundEntry {
   Descriptor directory;
   std::string base;                     // as found; for nothing there, as a new file is named
   std::optional<struct stat> existing;  // none: nothing stands at the name
-  std::string shown;  // for messages: each component as found on disk, else as given
+  std::string shown;  // for messages: each component as found on disk, else as given (of the
+                      // same length as `base` in its last component)
   // The entry is a link of the kernel's own (/proc/PID/fd/N, behind /dev/stdin and a process
   // substitution's /dev/fd/63), whose text names an open file rather than a path: it is opened
   // through the link, which only the run's user or root may own.

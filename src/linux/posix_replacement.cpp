@@ -305,6 +305,10 @@ std::unique_ptr<OutputFile> OpenForReplacement(ReplacementTarget target) {
       RaiseAtTheName(errno, target.shown);
     }
   }
+  // A new file is named in messages as it is made: the upper-cased spelling (of the same length).
+  if (!target.existing) {
+    target.shown.replace(target.shown.size() - target.base.size(), target.base.size(), target.base);
+  }
   LeftoverWatch watch(target.directory.get());
   Temporary temporary;
   if (const int err = CreateTemporary(target.directory.get(), temporary); err != 0) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cmdline/command_line.h"
+#include "cmdline/command_text.h"
 #include "display/display_files.h"
 #include "display/display_text.h"
 #include "rotation/quote_extraction.h"
@@ -28,7 +29,7 @@ void ShowBannerIfWanted(Run& run) {
 }
 
 void ParseCommandLine(Run& run) {
-  RunSettings parsed = ParseCommandText(run.command_text);
+  RunSettings parsed = ParseCommandText(run.command_text, TypedCommandText(run.command_tail));
   parsed.format = run.settings.format;
   parsed.state_name = std::move(run.settings.state_name);
   run.settings = std::move(parsed);
@@ -40,7 +41,8 @@ void PlayStartupChirpUnlessQuiet(Run& run) {
 }
 
 void CountSeparators(Run& run) {
-  run.quote_map = MapQuoteFile(run.platform.files, run.settings.in_name, run.settings.format);
+  run.quote_map =
+      MapQuoteFile(run.platform.files, run.settings.typed_in_name, run.settings.format);
   run.rotation.quote_count = run.quote_map.separators;
 }
 
@@ -62,15 +64,18 @@ void ReplaceStateFile(Run& run) {
 }
 
 void ExtractQuote(Run& run) {
-  run.quote_text = QuoteTextOf(run.platform.files, run.settings.in_name, run.rotation.quote_index,
-                               run.quote_map);
+  run.quote_text = QuoteTextOf(run.platform.files, run.settings.typed_in_name,
+                               run.rotation.quote_index, run.quote_map);
   run.quote_map.file.reset();  // the collection is closed once its quote is taken
 }
 
 void WriteAscFile(Run& run) {
   RunSettings& settings = run.settings;
-  if (settings.out_name.empty()) settings.out_name = DeriveBaseName(settings.in_name);
-  WriteDisplayFile(run.platform.files, settings.out_name + std::string(kAscExtension),
+  if (settings.out_name.empty()) {
+    settings.out_name = DeriveBaseName(settings.in_name);
+    settings.typed_out_name = DeriveBaseName(settings.typed_in_name);
+  }
+  WriteDisplayFile(run.platform.files, TypedDisplayName(settings.typed_out_name, kAscExtension),
                    DisplayText(run.quote_text, run.encoding));
 }
 
@@ -80,7 +85,7 @@ void WriteAnsFile(Run& run) {
   const std::optional<std::string_view> keyword_sequence =
       settings.colour_seq.empty() ? std::nullopt
                                   : std::optional<std::string_view>(settings.colour_seq);
-  WriteDisplayFile(run.platform.files, settings.out_name + std::string(kAnsExtension),
+  WriteDisplayFile(run.platform.files, TypedDisplayName(settings.typed_out_name, kAnsExtension),
                    AnsLine(keyword_sequence, DisplayText(run.quote_text, run.encoding)));
 }
 

@@ -20,7 +20,7 @@ void UpdateRotation(Run& run) {
 
 class UpdateRotationTest : public ::testing::Test {
  protected:
-  UpdateRotationTest() { run.settings.in_name = "Q.TXT"; }
+  UpdateRotationTest() { run.settings.in_name = run.settings.typed_in_name = "Q.TXT"; }
   testing::FakePlatform fake;
   zelkam::Run run{fake.platform};
 };
@@ -59,7 +59,7 @@ TEST_F(UpdateRotationTest, StoredStateReadsAsTwoNumbersWhateverTheLayout) {
   for (const auto& c : cases) {
     testing::FakePlatform f;
     zelkam::Run r(f.platform);
-    r.settings.in_name = "Q.TXT";
+    r.settings.in_name = r.settings.typed_in_name = "Q.TXT";
     f.files.Put("Q.TXT", c.quotes);
     f.files.Put("zelkam.inf", c.state);
     UpdateRotation(r);
@@ -78,8 +78,8 @@ class WriteDisplayFilesTest : public ::testing::Test {
  protected:
   void WriteWith(const char* in, const char* out, const char* word, const char* seq,
                  const std::string& quote) {
-    run.settings.in_name = in;
-    run.settings.out_name = out;
+    run.settings.in_name = run.settings.typed_in_name = in;
+    run.settings.out_name = run.settings.typed_out_name = out;
     run.settings.colour_word = word;
     run.settings.colour_seq = seq;
     run.quote_text = quote;

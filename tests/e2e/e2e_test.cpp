@@ -91,7 +91,7 @@ TEST_F(EndToEnd, FailureShowsTheErrorLinesOnStandardErrorWithStatus1) {
             "File Not Found Error: probably mistake in path or file name\n"
             "Current Command Line: MISSING.TXT OUT\n"
             "zelkam: error 53 (File not found) at line 500 (see man zelkam, ERRORS)\n"
-            "zelkam: MISSING.TXT: No such file or directory; check the name and the\n"
+            "zelkam: missing.txt: No such file or directory; check the name and the\n"
             "zelkam: directory the run starts in\n");
   EXPECT_EQ(State(), " 3 \r\n 15 \r\n");
   EXPECT_FALSE(fs::exists(dir.path() / "OUT.ASC"));
@@ -134,7 +134,7 @@ TEST_F(EndToEnd, AUtf8NameReachesTheLogIntactAndC1ControlsAsEscapes) {
             std::string::npos)
       << r.err;
   EXPECT_TRUE(
-      Unbroken(r.err).ends_with(" CYTATY-\xC5\x9BWIATA.TXT: No such file or directory; "
+      Unbroken(r.err).ends_with(" cytaty-\xC5\x9Bwiata.txt: No such file or directory; "
                                 "check the name and the directory the run starts in\n"))
       << r.err;
 

@@ -58,7 +58,7 @@ const std::vector<RealFailure>& Cases() {
        Collection,
        {"missing.txt", "today"},
        "zelkam: error 53 (File not found) at line 500 (see man zelkam, ERRORS)",
-       "zelkam: MISSING.TXT: No such file or directory; check the name and the directory the run "
+       "zelkam: missing.txt: No such file or directory; check the name and the directory the run "
        "starts in"},
       {"missing quote file on a long command line",
        Collection,
@@ -71,7 +71,7 @@ const std::vector<RealFailure>& Cases() {
        Collection,
        {"nodir/q.txt", "today", "-"},
        "zelkam: error 76 (Path not found) at line 500 (see man zelkam, ERRORS)",
-       "zelkam: NODIR/Q.TXT: No such file or directory; check the name and the directory the run "
+       "zelkam: nodir/q.txt: No such file or directory; check the name and the directory the run "
        "starts in"},
       {"directory as quote file",
        [](const fs::path& d) { fs::create_directory(d / "Q"); },
@@ -95,7 +95,7 @@ const std::vector<RealFailure>& Cases() {
        },
        {"quotes.txt", "today", "-"},
        "zelkam: error 5 (Illegal function call) at line 500 (see man zelkam, ERRORS)",
-       "zelkam: QUOTES.TXT: line 3 is 40000 bytes long; at most 32767 are allowed; break the "
+       "zelkam: quotes.txt: line 3 is 40000 bytes long; at most 32767 are allowed; break the "
        "line up, or shorten it"},
       {"state field not a number",
        [](const fs::path& d) { CollectionAndState(d, "x3\r\n15\r\n"); },
@@ -127,7 +127,7 @@ const std::vector<RealFailure>& Cases() {
        [](const fs::path&) {},
        {"/dev/zero", "today", "-"},
        "zelkam: error 76 (Path not found) at line 500 (see man zelkam, ERRORS)",
-       "zelkam: /DEV/ZERO: is not a regular file, so it is copied to $TMPDIR (/no/such/tmp): No "
+       "zelkam: /dev/zero: is not a regular file, so it is copied to $TMPDIR (/no/such/tmp): No "
        "such file or directory; set TMPDIR to a directory the run may write in, or give the "
        "collection as a regular file",
        {{"TMPDIR", "/no/such/tmp"}}},

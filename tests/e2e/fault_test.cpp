@@ -255,7 +255,7 @@ TEST_F(ScratchFaults, AnEndlessCollectionStopsBeforeItFillsTmpdir) {
   const Outcome r = RunZelkam(work, {"/dev/zero", "TODAY", "-", "NS"}, keys);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Unbroken(r.err).ends_with(
-      " error 61 (Disk full) at line 500 (see man zelkam, ERRORS) /DEV/ZERO: " + Reason()))
+      " error 61 (Disk full) at line 500 (see man zelkam, ERRORS) /dev/zero: " + Reason()))
       << r.err;
   EXPECT_TRUE(tmpfs.Unused());
   EXPECT_TRUE(fs::is_empty(work));  // no state file, no display files

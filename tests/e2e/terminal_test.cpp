@@ -168,7 +168,7 @@ TEST_F(OnTerminal, ErrorScreenAsAPersonSeesIt) {
   // On a terminal the screen is the report; what stays after it is the summary and the advice.
   EXPECT_EQ(r.err,
             "zelkam: error 53 (File not found) at line 500 (see man zelkam, ERRORS)\n"
-            "zelkam: MISSING.TXT: No such file or directory; check the name and the\n"
+            "zelkam: missing.txt: No such file or directory; check the name and the\n"
             "zelkam: directory the run starts in\n");
 
   ScreenEmulator screen;
@@ -206,7 +206,7 @@ TEST_F(OnTerminal, TheSummaryAndTheAdviceStayAfterTheErrorScreen) {
   // Each line fits a row: none is wrapped by the terminal.
   EXPECT_EQ(left,
             "zelkam: error 53 (File not found) at line 500 (see man zelkam, ERRORS)|"
-            "zelkam: MISSING.TXT: No such file or directory; check the name and the|"
+            "zelkam: missing.txt: No such file or directory; check the name and the|"
             "zelkam: directory the run starts in|");
 }
 
