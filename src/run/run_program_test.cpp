@@ -49,6 +49,23 @@ TEST(RunProgram, FirstRunCreatesTheStateFileAndShowsQuoteOne) {
   EXPECT_TRUE(fake.report.lines.empty());
 }
 
+// Names are looked up as typed first: a board's lower-case files are rewritten, and a file that
+// is not there is named as the user typed it.
+TEST(RunProgram, NamesAreTheOnesTheUserTyped) {
+  FakePlatform fake;
+  fake.files.Put("quotes.txt", kFourQuotes);
+  fake.files.Put("today.asc", "old");
+  EXPECT_EQ(RunOnce(fake, "quotes.txt today - NS"), kExitCompleted);
+  EXPECT_EQ(fake.files.Get("today.asc"), "\r\nOne\r\n");
+  EXPECT_EQ(fake.files.Names(),
+            (std::set<std::string>{"quotes.txt", "today.asc", "TODAY.ANS", "zelkam.inf"}));
+  FakePlatform missing;
+  EXPECT_EQ(RunOnce(missing, "Missing.txt today - NS"), kExitErrorScreen);
+  ASSERT_EQ(missing.report.notes.size(), 2u);
+  EXPECT_EQ(missing.report.notes[1].rfind("zelkam: Missing.txt: ", 0), 0u)
+      << missing.report.notes[1];
+}
+
 TEST(RunProgram, SuccessiveRunsRotateThroughEveryQuote) {
   FakePlatform fake;
   fake.files.Put("QUOTES.TXT", kFourQuotes);

@@ -254,7 +254,10 @@ std::unique_ptr<InputFile> FakeFiles::OpenForReading(std::string_view name_view)
     log_.push_back("open-read " + name);
     return std::make_unique<FakePipe>(*this, name);
   }
-  if (files_.count(name) == 0) RaiseFileError(OpenForReadingError(ENOENT, true), ENOENT, name);
+  // Nothing of that name: named as given, as the real layer does.
+  if (files_.count(name) == 0) {
+    RaiseFileError(OpenForReadingError(ENOENT, true), ENOENT, std::string(name_view));
+  }
   log_.push_back("open-read " + name);
   return std::make_unique<FakeInputFile>(*this, name);
 }
