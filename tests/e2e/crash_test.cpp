@@ -131,11 +131,11 @@ TEST_F(Crashes, AtEachSystemCallOfTheRun) {
   if (::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "needs strace";
   LearnDisplayVersions();
   long index = 0;
-  const std::vector<std::string> calls{"openat", "write", "fsync",      "rename",     "renameat",
+  const std::vector<std::string> calls{"openat", "write", "fsync",      "renameat",   "unlinkat",
                                        "close",  "flock", "getdents64", "newfstatat", "fcntl"};
   // The temporary state file is unlinked only when a killed run left it: those moments are
-  // counted and made from such a start.
-  const std::vector<std::string> leftover_calls{"unlink"};
+  // counted and made from such a start (beside the marker of the display files' writers).
+  const std::vector<std::string> leftover_calls{"unlinkat"};
   for (const bool leftover : {false, true}) {
     const std::vector<std::string>& traced = leftover ? leftover_calls : calls;
     const std::map<std::string, int> counts = CountCalls(traced, leftover);
