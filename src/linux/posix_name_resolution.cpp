@@ -118,6 +118,11 @@ std::pair<std::string_view, std::string_view> Split(std::string_view path,
 // One walk: the links it has followed count towards the kernel's limit together.
 class Walk {
  public:
+  // How much of the user's name the directories found so far cover, and of `shown`: what a
+  // failure met on the way names as found, before the rest as given.
+  std::size_t found_up_to_ = 0;
+  std::size_t found_shown_ = 0;
+
   // The directory `path` names from `from`, every component a directory.
   Descriptor Directories(int from, std::string_view path, std::string_view separators,
                          bool any_case, std::string& shown) {
@@ -224,11 +229,6 @@ class Walk {
   }
 
   int hops_ = 0;
-
- public:
-  // How much of the user's name the directories found so far cover, and of `shown`.
-  std::size_t found_up_to_ = 0;
-  std::size_t found_shown_ = 0;
 };
 
 // Names a failure raised unnamed during the walk of `name`: the components found as found, the
