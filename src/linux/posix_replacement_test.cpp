@@ -143,6 +143,26 @@ TEST_F(ReplacementTest, ALinkOfAnotherUserIsRefusedUnlessItsTargetIsTheirs) {
   EXPECT_EQ(Read("theirs.asc"), "new");
 }
 
+// Root's own links (a system's /dev/stdin, a board folder set up by root) lead every user's run,
+// as the kernel's protected_symlinks rule lets them; another user's link to root's folder leads
+// no one's.
+TEST_F(ReplacementTest, ALinkOfRootLeadsEveryUsersRun) {
+  if (!root()) GTEST_SKIP() << "needs root to run as another user";
+  ASSERT_EQ(::chmod(".", 0755), 0);
+  fs::create_directories("real");
+  ASSERT_EQ(::chmod("real", 0777), 0);
+  fs::create_symlink("real", "d");  // root's
+  EXPECT_EQ(AsNobody([&] { Replace("d/OUT.ASC", "through root's link"); }), 0);
+  EXPECT_EQ(Read("real/OUT.ASC"), "through root's link");
+  fs::create_directories("theirs");
+  ASSERT_EQ(::chown("theirs", kNobody, kNogroup), 0);
+  fs::create_symlink("../real", "theirs/d");
+  ASSERT_EQ(::lchown("theirs/d", kNobody, kNogroup), 0);
+  EXPECT_EQ(ErrorOf([&] { Replace("theirs/d/OUT.ASC", "steered"); }),
+            ErrorNumber::kPathFileAccessError);
+  EXPECT_EQ(Read("real/OUT.ASC"), "through root's link");
+}
+
 TEST_F(ReplacementTest, ARefusedLinkSaysWhyAndLeavesEveryFileAsItWas) {
   if (!root()) GTEST_SKIP() << "needs root to give a link away";
   // Another user's folder, and a folder link of theirs that leads to root's own folder.
