@@ -25,7 +25,8 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask
 
-// Entries that others put at a durable file's name, each removed in turn, before giving up.
+// Entries that others put at a durable file's name, each removed in turn, or files that others
+// renamed over a name being opened, before giving up.
 constexpr int kMaxCreateAttempts = 100;
 
 // Returns the descriptor, or -1 with errno set.
@@ -52,9 +53,6 @@ int RemoveInTheWay(const FoundEntry& where) {
 void RequireName(std::string_view name) {
   if (name.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
 }
-
-// Opens the entry found for reading; raises as OpenForReading does, naming it as shown.
-std::unique_ptr<InputFile> OpenFoundForReading(const FoundEntry& entry, int flags);
 
 class PosixInputFile final : public InputFile {
  public:
@@ -122,20 +120,30 @@ void SyncDirectory(int directory, std::string_view name, const Descriptor* held)
   }
 }
 
-std::unique_ptr<InputFile> OpenFoundForReading(const FoundEntry& entry, int flags) {
-  if (!entry.existing) {
-    RaiseFileError(OpenForReadingError(ENOENT, true), ENOENT, entry.shown);
+// Opens what `name` leads to for reading, after `judge` has looked at the entry found. When
+// another file takes the name between the finding and the opening (an editor saving by rename),
+// the name is found and judged afresh: the file opened is always the one judged.
+template <typename Judge>
+std::unique_ptr<InputFile> OpenFoundForReading(std::string_view name, int flags, Judge judge) {
+  for (int attempt = 0;; ++attempt) {
+    const FoundEntry entry = FindEntry(name, LastComponent::kFollow);
+    if (!entry.existing) {
+      RaiseFileError(OpenForReadingError(ENOENT, true), ENOENT, entry.shown);
+    }
+    judge(entry);
+    if (S_ISDIR(entry.existing->st_mode)) {
+      RaiseFileError(OpenForReadingError(EISDIR, true), EISDIR, entry.shown);
+    }
+    const int fd = OpenFound(entry, O_RDONLY | flags);
+    if (fd < 0 && errno == ESTALE && attempt < kMaxCreateAttempts) continue;
+    if (fd < 0 && errno == ESTALE) RaiseReplacedMeanwhileError();
+    if (fd < 0) RaiseFileError(OpenForReadingError(errno, true), errno, entry.shown);
+    Descriptor opened(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+      return std::make_unique<PosixInputFile>(std::move(opened), entry.shown, nullptr);
+    return std::make_unique<PosixInputFile>(std::move(opened), entry.shown, &st);
   }
-  if (S_ISDIR(entry.existing->st_mode)) {
-    RaiseFileError(OpenForReadingError(EISDIR, true), EISDIR, entry.shown);
-  }
-  const int fd = OpenFound(entry, O_RDONLY | flags);
-  if (fd < 0) RaiseFileError(OpenForReadingError(errno, true), errno, entry.shown);
-  Descriptor opened(fd);
-  struct stat st;
-  if (::fstat(fd, &st) != 0)
-    return std::make_unique<PosixInputFile>(std::move(opened), entry.shown, nullptr);
-  return std::make_unique<PosixInputFile>(std::move(opened), entry.shown, &st);
 }
 
 }  // namespace
@@ -143,21 +151,19 @@ std::unique_ptr<InputFile> OpenFoundForReading(const FoundEntry& entry, int flag
 std::unique_ptr<InputFile> PosixFiles::OpenForReading(std::string_view name) {
   RequireName(name);
   // A FIFO waits for its writer here, as cat waits.
-  return OpenFoundForReading(FindEntry(name, LastComponent::kFollow), 0);
+  return OpenFoundForReading(name, 0, [](const FoundEntry&) {});
 }
 
 std::unique_ptr<InputFile> PosixFiles::OpenReplaceableForReading(std::string_view name) {
   RequireName(name);
-  const FoundEntry entry = FindEntry(name, LastComponent::kFollow);
   // Judged by what stands there before it is opened: a FIFO is never waited for, a device never
   // opened, and nothing of either is read.
-  if (entry.existing && !S_ISREG(entry.existing->st_mode) && !S_ISDIR(entry.existing->st_mode)) {
-    RaiseNotARegularFile(entry.shown, KindOf(*entry.existing));
-  }
-  if (entry.existing && IsMountPoint(entry.directory.get(), entry.base)) {
-    RaiseMountedStateFile(entry.shown);
-  }
-  return OpenFoundForReading(entry, O_NONBLOCK);
+  return OpenFoundForReading(name, O_NONBLOCK, [](const FoundEntry& entry) {
+    if (!S_ISREG(entry.existing->st_mode) && !S_ISDIR(entry.existing->st_mode)) {
+      RaiseNotARegularFile(entry.shown, KindOf(*entry.existing));
+    }
+    if (IsMountPoint(entry.directory.get(), entry.base)) RaiseMountedStateFile(entry.shown);
+  });
 }
 
 std::unique_ptr<OutputFile> PosixFiles::OpenForWriting(std::string_view name,

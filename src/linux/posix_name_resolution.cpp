@@ -282,7 +282,8 @@ int OpenFound(const FoundEntry& entry, int flags) {
   if (::fstat(fd, &st) != 0 || st.st_dev != entry.existing->st_dev ||
       st.st_ino != entry.existing->st_ino) {
     ::close(fd);
-    RaiseReplacedMeanwhileError();
+    errno = ESTALE;
+    return -1;
   }
   return fd;
 }

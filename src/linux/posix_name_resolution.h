@@ -59,8 +59,8 @@ FoundEntry FindDirectoryOf(std::string_view name);
 bool TrustedLink(uid_t link_owner, std::optional<uid_t> target_owner);
 
 // Opens the entry found, with `flags` (O_NOFOLLOW and O_CLOEXEC added), and checks that it is
-// still the entry that was judged; a file put in its place meanwhile raises 75. Returns -1 with
-// errno set when the open itself fails.
+// still the entry that was judged. Returns -1 with errno set when the open fails, ESTALE when
+// another file took the entry's place meanwhile (which is then not kept open).
 int OpenFound(const FoundEntry& entry, int flags);
 
 // The entry of the directory open as `directory` (O_PATH will do) whose name is `component` but

@@ -43,6 +43,7 @@ constexpr std::size_t kTempDigits = 16;  // hex digits of 64 random bits
 // does not wait: a FIFO nobody reads fails at once; once open, the writes block as usual.
 std::unique_ptr<OutputFile> OpenInPlace(ReplacementTarget& target) {
   const int fd = OpenFound(target, O_WRONLY | O_NONBLOCK);
+  if (fd < 0 && errno == ESTALE) RaiseReplacedMeanwhileError();
   if (fd < 0) {
     if (errno == ENXIO && S_ISFIFO(target.existing->st_mode)) RaiseUnreadFifo(target.shown);
     RaiseAtTheName(errno, target.shown);
