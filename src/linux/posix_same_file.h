@@ -5,7 +5,7 @@
 
 namespace zelkam {
 
-// True when `a` and `b`, each resolved as the file layer resolves names (ResolveName), lead to
+// True when `a` and `b`, each found as the file layer finds names (FindEntry), lead to
 // one file: both exist and are the same file (whatever links or spellings lead there), or
 // neither exists yet and both would be made as one entry of one directory (the same directory,
 // names that differ at most in the letter case of a-z, which later runs would match as one).

@@ -138,7 +138,9 @@ TEST_F(BoardFiles, ALinkIsFollowedOneNameAtATimeAndNeverLookedUpAgainWhole) {
       ++links_looked_at;
     }
   }
-  EXPECT_EQ(links_looked_at, 2) << "the folder link, once for each display file";
+  // Once for each display file as the run makes sure it is not the state file, and once for
+  // each as it is written.
+  EXPECT_EQ(links_looked_at, 4) << "the folder link, twice for each display file";
 }
 
 TEST_F(BoardFiles, ModeOwnerAndGroupAreKeptUnderARootRun) {
