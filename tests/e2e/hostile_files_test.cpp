@@ -102,7 +102,7 @@ TEST_F(Hostile, ACollectionThatIsAnotherUsersLinkToARootFileIsNeverRead) {
   EXPECT_FALSE(fs::exists(bbs / "OUT.ASC"));
   EXPECT_FALSE(fs::exists(bbs / "OUT.ANS"));
   const Outcome check = Run({"--check", "Q.TXT"}, bbs);
-  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.status, 2) << "the collection cannot be read";
   EXPECT_EQ(check.out.find("SECRETHASH"), std::string::npos) << check.out;
   EXPECT_EQ(check.err.find("SECRETHASH"), std::string::npos) << check.err;
 }
