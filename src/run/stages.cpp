@@ -41,8 +41,7 @@ void PlayStartupChirpUnlessQuiet(Run& run) {
 }
 
 void CountSeparators(Run& run) {
-  run.quote_map =
-      MapQuoteFile(run.platform.files, run.settings.typed_in_name, run.settings.format);
+  run.quote_map = MapQuoteFile(run.platform.files, run.settings.typed_in_name, run.settings.format);
   run.rotation.quote_count = run.quote_map.separators;
 }
 
