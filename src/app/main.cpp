@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   }
   const std::string command_tail = zelkam::JoinArguments(scan.operands);
   const std::string state_error = zelkam::StateFileUsageError(
-      zelkam::StateNameOf(scan), zelkam::RawCommandText(command_tail), zelkam::NamesSameFile);
+      zelkam::StateNameOf(scan), zelkam::TypedCommandText(command_tail), zelkam::NamesSameFile);
   if (!state_error.empty()) {
     zelkam::WriteAll(kStderr, state_error);
     return zelkam::kExitUsage;

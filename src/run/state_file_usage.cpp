@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cmdline/command_line.h"
+#include "cmdline/command_text.h"
 #include "cmdline/requests.h"
 #include "core/failure.h"
 #include "display/display_files.h"
@@ -14,10 +15,14 @@ namespace {
 
 constexpr std::string_view kNameAnother = "; give it a name of its own with --state";
 
-std::optional<RunSettings> SettingsOf(std::string_view command_text) {
+// The settings of the command text as typed, with the names as typed beside the upper-cased ones.
+std::optional<RunSettings> SettingsOf(std::string_view typed_text) {
   try {
-    RunSettings settings = ParseCommandText(command_text);
-    if (settings.out_name.empty()) settings.out_name = DeriveBaseName(settings.in_name);
+    RunSettings settings = ParseCommandText(RawCommandText(typed_text), typed_text);
+    if (settings.out_name.empty()) {
+      settings.out_name = DeriveBaseName(settings.in_name);
+      settings.typed_out_name = DeriveBaseName(settings.typed_in_name);
+    }
     return settings;
   } catch (const Failure&) {
     return std::nullopt;  // the run fails at the command line and reports it
@@ -35,12 +40,13 @@ std::string StateFileUsageError(std::string_view state_name, std::string_view co
   }
   const std::optional<RunSettings> settings = SettingsOf(command_text);
   if (!settings.has_value()) return {};
-  if (same_file(state, settings->in_name)) {
+  // The names as the run looks them up: as typed first, so that no directory is read for them.
+  if (same_file(state, settings->typed_in_name)) {
     return UsageErrorLines(shown + " is the collection" + std::string(kNameAnother));
   }
   for (const std::string_view extension : {kAscExtension, kAnsExtension}) {
     const std::string display = settings->out_name + std::string(extension);
-    if (same_file(state, display)) {
+    if (same_file(state, TypedDisplayName(settings->typed_out_name, extension))) {
       return UsageErrorLines(shown + " is the display file '" + LogText(display) + "'" +
                              std::string(kNameAnother));
     }

@@ -12,9 +12,9 @@ namespace zelkam {
 using SameFileTest = std::function<bool(std::string_view, std::string_view)>;
 
 // Why the state file `state_name` (as --state gives it; empty for zelkam.inf) cannot serve a run
-// of `command_text`: a usage error's lines when its name is its temporary's, or when it is the
-// collection or a display file (their names as the run derives them); empty when it can. A
-// command text the run cannot parse is left for the run to report.
+// of `command_text` (as typed: TypedCommandText): a usage error's lines when its name is its
+// temporary's, or when it is the collection or a display file (their names as the run derives
+// them); empty when it can. A command text the run cannot parse is left for the run to report.
 std::string StateFileUsageError(std::string_view state_name, std::string_view command_text,
                                 const SameFileTest& same_file);
 
