@@ -301,6 +301,22 @@ std::optional<std::string> EntryIgnoringCase(int directory, std::string_view com
   return found;
 }
 
+std::string ResolveName(std::string_view name) {
+  try {
+    return FindEntry(name, LastComponent::kNoFollow).shown;
+  } catch (const Failure&) {
+    std::string path(name);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+  }
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool IsMountPoint(int directory, const std::string& base) {
   struct statx entry {};
   struct statx holder {};

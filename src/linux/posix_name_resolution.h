@@ -68,6 +68,13 @@ int OpenFound(const FoundEntry& entry, int flags);
 // none or the directory cannot be read.
 std::optional<std::string> EntryIgnoringCase(int directory, std::string_view component);
 
+// For messages and advice only, never for opening: `name` as a path with "/" separators, each
+// component as FindEntry finds it on disk, else as given. Never raises.
+std::string ResolveName(std::string_view name);
+
+// The directory that holds `path`: "." for a bare name, "/" for one at the root.
+std::string DirectoryOf(const std::string& path);
+
 // True when the entry `base` of `directory` is a mount point of its own (a file bind-mounted
 // over it, as a container's -v file:file does): a rename over it is refused (EBUSY).
 bool IsMountPoint(int directory, const std::string& base);

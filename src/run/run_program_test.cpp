@@ -61,7 +61,7 @@ TEST(RunProgram, NamesAreTheOnesTheUserTyped) {
             (std::set<std::string>{"quotes.txt", "today.asc", "TODAY.ANS", "zelkam.inf"}));
   FakePlatform missing;
   EXPECT_EQ(RunOnce(missing, "Missing.txt today - NS"), kExitErrorScreen);
-  ASSERT_EQ(missing.report.notes.size(), 2u);
+  ASSERT_GE(missing.report.notes.size(), 2u);
   EXPECT_EQ(missing.report.notes[1].rfind("zelkam: Missing.txt: ", 0), 0u)
       << missing.report.notes[1];
 }

@@ -97,12 +97,13 @@ TEST_F(BoardFiles, ALinkPlantedByAnotherUserIsRefusedWith75) {
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("An ERROR has occurred at line  110 "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Error number  75 "), std::string::npos) << r.err;
-  EXPECT_NE(Unbroken(r.err).find(
-                " TODAY.ASC: a symbolic link of nobody (uid 65534) to an entry of root (uid 0): not "
-                "followed, as another user's link could steer the run; a link is followed only when "
-                "it belongs to root, to the run's user or to the owner of what it leads to (chown "
-                "-h)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      Unbroken(r.err).find(
+          " TODAY.ASC: a symbolic link of nobody (uid 65534) to an entry of root (uid 0): not "
+          "followed, as another user's link could steer the run; a link is followed only when "
+          "it belongs to root, to the run's user or to the owner of what it leads to (chown "
+          "-h)\n"),
+      std::string::npos)
       << r.err;
   EXPECT_EQ(ReadFile(art / "precious"), kOld);
   EXPECT_TRUE(TemporaryDisplayFiles(art).empty());

@@ -65,8 +65,8 @@ const std::vector<RealFailure>& Cases() {
        {"missing-" + std::string(100, 'q') + ".txt", "today-" + std::string(40, 't'), "bcyan", "-",
         "ns"},
        "zelkam: error 53 (File not found) at line 500 (see man zelkam, ERRORS)",
-       "zelkam: MISSING-" + std::string(100, 'Q') +
-           ".TXT: No such file or directory; check the name and the directory the run starts in"},
+       "zelkam: missing-" + std::string(100, 'q') +
+           ".txt: No such file or directory; check the name and the directory the run starts in"},
       {"missing directory",
        Collection,
        {"nodir/q.txt", "today", "-"},
@@ -82,7 +82,7 @@ const std::vector<RealFailure>& Cases() {
        Collection,
        {std::string(300, 'n'), "today", "-"},
        "zelkam: error 64 (Bad file name) at line 500 (see man zelkam, ERRORS)",
-       "zelkam: " + std::string(300, 'N') + ": File name too long; shorten the name"},
+       "zelkam: " + std::string(300, 'n') + ": File name too long; shorten the name"},
       {"empty quote file name",
        Collection,
        {"-X    NS"},

@@ -54,7 +54,7 @@ class Hostile : public ::testing::Test {
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("Error number  75 "), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(advice), std::string::npos) << r.err;
+    EXPECT_NE(Unbroken(r.err).find(advice), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("SECRETHASH"), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find("SECRETHASH"), std::string::npos) << r.out;
   }

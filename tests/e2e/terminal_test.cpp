@@ -280,7 +280,7 @@ TEST_P(C1OnTerminal, NeverReachTheTerminalRaw) {
               "  Current Command Line: Q?.TXT \u00A22J -");  // 0x9B shows as its glyph
   }
   // Standard error, which a terminal shows too, has them as escapes.
-  EXPECT_NE(r.err.find("Q\\xC2\\x9B.TXT: No such file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("q\\xC2\\x9B.txt: No such file"), std::string::npos) << r.err;
   EXPECT_EQ(C1Controls(r.err, false), 0) << r.err;
 }
 
