@@ -38,6 +38,12 @@ int WriteText(std::string_view text) {
 // of it.
 int Check(const zelkam::OptionScan& scan) {
   const std::string_view given = zelkam::CheckedFileOf(scan);
+  const std::string state_error =
+      zelkam::CheckedStateFileUsageError(zelkam::StateNameOf(scan), given, zelkam::NamesSameFile);
+  if (!state_error.empty()) {
+    zelkam::WriteAll(kStderr, state_error);
+    return zelkam::kExitUsage;
+  }
   zelkam::PosixFiles files;
   zelkam::CheckSettings settings;
   settings.format = *zelkam::FormatOf(scan);

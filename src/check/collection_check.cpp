@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "check/collection_lines.h"
+#include "core/ascii.h"
 #include "core/error_number.h"
 #include "core/exit_status.h"
 #include "core/failure.h"
@@ -13,10 +14,6 @@
 
 namespace zelkam {
 namespace {
-
-// What a run's command line is split into its words at (cmdline/command_line.cpp), and what
-// joins its arguments into it.
-constexpr char kBlank = ' ';
 
 // "File not found (error 53)", the reason in words when there is one, and what to do when the
 // failure says.

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/ascii.h"
 #include "core/failure.h"
 #include "core/text_limit.h"
 #include "text/file_names.h"
@@ -12,7 +13,6 @@
 namespace zelkam {
 namespace {
 
-constexpr char kBlank = ' ';
 constexpr std::string_view kNoScreenSuffix = " NS";
 constexpr std::string_view kQuietSuffix = " -";
 constexpr char kQuietPrefix = '-';

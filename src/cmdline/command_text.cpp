@@ -7,7 +7,7 @@ namespace zelkam {
 std::string JoinArguments(std::span<const char* const> arguments) {
   std::string tail;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    if (i != 0) tail += ' ';
+    if (i != 0) tail += kBlank;
     tail += arguments[i];
   }
   return tail;

@@ -24,6 +24,10 @@ constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The blank (32): what the command line is split and trimmed at, and what pads a number's text.
+// A tab is no blank.
+inline constexpr char kBlank = ' ';
+
 inline constexpr unsigned char kDelete = 0x7F;  // DEL, the one control byte above 31
 
 // ASCII's controls: bytes 0-31 and 127 (DEL).

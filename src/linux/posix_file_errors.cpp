@@ -21,13 +21,6 @@ void RaiseRenameError(int err, bool old_exists, bool parent_exists, std::string_
         std::string(old_name), ReasonAdvice(error, err));
 }
 
-void RaiseUntrustedLinkError() {
-  Raise(ErrorNumber::kPathFileAccessError, "a symbolic link owned by another user is not followed",
-        {},
-        "the link must belong to the user of the run or to the owner of the file it leads to "
-        "(chown -h)");
-}
-
 void RaiseReplacedMeanwhileError() {
   Raise(ErrorNumber::kPathFileAccessError,
         "another file took its place while it was being opened; nothing was written", {},

@@ -26,9 +26,6 @@ ErrorNumber LockError(int err);
 // and its advice.
 [[noreturn]] void RaiseRenameError(int err, bool old_exists, bool parent_exists,
                                    std::string_view old_name, std::string_view new_name);
-// 75 for a symbolic link that is not followed because another user owns it, with a reason that
-// says so and what to do.
-[[noreturn]] void RaiseUntrustedLinkError();
 // 75 for a file that another one took the place of between its finding and its opening.
 [[noreturn]] void RaiseReplacedMeanwhileError();
 // LockError's number, raised with the system's reason and its advice, naming the file whose

@@ -178,7 +178,7 @@ class Walk {
     const std::string text = ReadLink(looked.fd.get());
     const uid_t owner = looked.st.st_uid;
     if (IsKernelLink(directory.get(), text)) {
-      if (!TrustedLink(owner, std::nullopt)) RaiseUntrustedLink(shown, owner, std::nullopt);
+      JudgeLink(shown, owner, std::nullopt);
       struct stat st;
       if (::fstatat(directory.get(), looked.name.c_str(), &st, 0) != 0)
         RaiseAtTheName(errno, shown);
@@ -191,12 +191,12 @@ class Walk {
       target = Last(Directories(directory.get(), folder, kLinkSeparators, false, ignored),
                     link_base, true, false, {});
     } catch (const Failure&) {
-      if (!TrustedLink(owner, std::nullopt)) RaiseUntrustedLink(shown, owner, std::nullopt);
+      JudgeLink(shown, owner, std::nullopt);
       throw;  // a link of the run's own that leads nowhere fails as the system would
     }
     const std::optional<uid_t> target_owner =
         target->existing ? std::optional<uid_t>(target->existing->st_uid) : std::nullopt;
-    if (!TrustedLink(owner, target_owner)) RaiseUntrustedLink(shown, owner, target_owner);
+    JudgeLink(shown, owner, target_owner);
     target->shown = std::move(shown);  // named as the user named it
     return std::move(*target);
   }
@@ -212,12 +212,12 @@ class Walk {
       std::string ignored;
       target = Directories(here, text, kLinkSeparators, false, ignored);
     } catch (const Failure&) {
-      if (!TrustedLink(owner, std::nullopt)) RaiseUntrustedLink(shown, owner, std::nullopt);
+      JudgeLink(shown, owner, std::nullopt);
       throw;
     }
     struct stat st;
     if (::fstat(target.get(), &st) != 0) RaiseOnTheWay(errno);
-    if (!TrustedLink(owner, st.st_uid)) RaiseUntrustedLink(shown, owner, st.st_uid);
+    JudgeLink(shown, owner, st.st_uid);
     return target;
   }
 
@@ -250,6 +250,10 @@ FoundEntry Walked(std::string_view name, Steps steps) {
 
 bool TrustedLink(uid_t link_owner, std::optional<uid_t> target_owner) {
   return link_owner == 0 || link_owner == ::geteuid() || link_owner == target_owner;
+}
+
+void JudgeLink(std::string_view link, uid_t link_owner, std::optional<uid_t> target_owner) {
+  if (!TrustedLink(link_owner, target_owner)) RaiseUntrustedLink(link, link_owner, target_owner);
 }
 
 FoundEntry FindEntry(std::string_view name, LastComponent last) {

@@ -57,6 +57,8 @@ FoundEntry FindDirectoryOf(std::string_view name);
 // (none: the link leads nowhere): the link belongs to root, to the run's user (euid), or to the
 // owner of what it leads to. The one rule for every link of every file.
 bool TrustedLink(uid_t link_owner, std::optional<uid_t> target_owner);
+// Raises 75 for the link `link` (as the user would name it) unless TrustedLink allows it.
+void JudgeLink(std::string_view link, uid_t link_owner, std::optional<uid_t> target_owner);
 
 // Opens the entry found, with `flags` (O_NOFOLLOW and O_CLOEXEC added), and checks that it is
 // still the entry that was judged. Returns -1 with errno set when the open fails, ESTALE when

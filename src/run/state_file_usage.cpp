@@ -29,21 +29,40 @@ std::optional<RunSettings> SettingsOf(std::string_view typed_text) {
   }
 }
 
+std::string Shown(const std::string& state) { return "the state file '" + LogText(state) + "'"; }
+
+// The usage error of a state file named as its own temporary, or that is the collection
+// `collection` (as typed; empty when it is not known); empty when it is neither.
+std::string OwnOrCollectionError(const std::string& state, std::string_view collection,
+                                 const SameFileTest& same_file) {
+  if (IsTemporaryStateName(state)) {
+    return UsageErrorLines(Shown(state) + " would be its own temporary file" +
+                           std::string(kNameAnother));
+  }
+  // The names as the run looks them up: as typed first, so that no directory is read for them.
+  if (!collection.empty() && same_file(state, collection)) {
+    return UsageErrorLines(Shown(state) + " is the collection" + std::string(kNameAnother));
+  }
+  return {};
+}
+
 }  // namespace
+
+std::string CheckedStateFileUsageError(std::string_view state_name, std::string_view checked,
+                                       const SameFileTest& same_file) {
+  return OwnOrCollectionError(StateFileNamesFor(state_name).state, checked, same_file);
+}
 
 std::string StateFileUsageError(std::string_view state_name, std::string_view command_text,
                                 const SameFileTest& same_file) {
   const std::string state = StateFileNamesFor(state_name).state;
-  const std::string shown = "the state file '" + LogText(state) + "'";
-  if (IsTemporaryStateName(state)) {
-    return UsageErrorLines(shown + " would be its own temporary file" + std::string(kNameAnother));
-  }
+  const std::string shown = Shown(state);
   const std::optional<RunSettings> settings = SettingsOf(command_text);
-  if (!settings.has_value()) return {};
-  // The names as the run looks them up: as typed first, so that no directory is read for them.
-  if (same_file(state, settings->typed_in_name)) {
-    return UsageErrorLines(shown + " is the collection" + std::string(kNameAnother));
+  const std::string_view collection = settings ? settings->typed_in_name : std::string_view();
+  if (std::string error = OwnOrCollectionError(state, collection, same_file); !error.empty()) {
+    return error;
   }
+  if (!settings.has_value()) return {};
   for (const std::string_view extension : {kAscExtension, kAnsExtension}) {
     const std::string display = settings->out_name + std::string(extension);
     if (same_file(state, TypedDisplayName(settings->typed_out_name, extension))) {

@@ -18,4 +18,9 @@ using SameFileTest = std::function<bool(std::string_view, std::string_view)>;
 std::string StateFileUsageError(std::string_view state_name, std::string_view command_text,
                                 const SameFileTest& same_file);
 
+// The same for zelkam --check of the collection `checked` (its name as given): a usage error's
+// lines when the state file is its temporary's name or the collection; empty when it can serve.
+std::string CheckedStateFileUsageError(std::string_view state_name, std::string_view checked,
+                                       const SameFileTest& same_file);
+
 }  // namespace zelkam

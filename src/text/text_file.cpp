@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "core/ascii.h"
 #include "core/failure.h"
 #include "text/line_byte_search.h"
 
@@ -11,7 +12,6 @@ namespace zelkam {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr char kBlank = ' ';
 constexpr char kComma = ',';
 constexpr std::string_view kNotWhole = "is not a whole number";
 using Limits = std::numeric_limits<std::int32_t>;

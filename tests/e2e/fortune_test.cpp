@@ -113,7 +113,7 @@ TEST(StateFiles, ElsewhereAndInAnyLetterCaseOfItsDirectory) {
   EXPECT_FALSE(fs::exists(dir.path() / "zelkam.inf"));
 }
 
-TEST(StateFiles, OneThatIsTheCollectionOrADisplayFileIsAUsageError) {
+TEST(StateFiles, OneThatIsTheCollectionOrADisplayFileIsAUsageErrorOfRunsAndChecks) {
   TempDir dir;
   const std::string quotes = "Q1\r\n!\r\n";
   WriteFile(dir.path() / "q.txt", quotes);
@@ -130,6 +130,10 @@ TEST(StateFiles, OneThatIsTheCollectionOrADisplayFileIsAUsageError) {
       {{"--state=q.ans", "q.txt", "-", "NS"},
        "zelkam: the state file 'q.ans' is the display file 'Q.ANS'; give it a name of its own "
        "with --state\n"},
+      // The check reads the state file a run would write: the collection is none.
+      {{"--check", "--state=Q.TXT", "q.txt"},
+       "zelkam: the state file 'Q.TXT' is the collection; give it a name of its own with "
+       "--state\n"},
   };
   for (const auto& c : cases) {
     const Outcome r = RunZelkam(dir.path(), c.args);
