@@ -25,6 +25,7 @@ rounds=${ROUNDS:-20}
 cpu=${CPU:-0}
 before=${BEFORE:+$(realpath "$BEFORE")}
 mkdir -p "$work"
+work=$(realpath "$work")
 cd "$work"
 fortune=$(command -v fortune || echo /usr/games/fortune)
 # A named database: a bare `fortune` reads every database installed (about 1,190 system calls
@@ -162,6 +163,22 @@ echo "(last quote selected, quiet; targets: <= 1.1 at 90 MB and 1 GB, NUL-interl
 echo
 header
 for f in C90 L90 U20 C1000 L1000; do large "$f.TXT"; done
+
+# Where the time of a large run goes: the floor program reads the collection whole without
+# looking at its bytes and does the durable work; the run with its state and display files on a
+# tmpfs (/dev/shm, where fsync has nothing to do) does all but the wait for the disk.
+shm=$(mktemp -d /dev/shm/zelkam-bench.XXXXXX)
+trap 'rm -rf "$shm"' EXIT
+echo
+echo "## Where the time of 90 MB goes (floor: the reading and the durable work; tmpfs: no disk)"
+echo
+header
+for f in C90 L90; do
+  prepare="sh -c 'cp $work/$f.inf zelkam.inf && touch $work/$f.TXT'"
+  side_by_side "$f.TXT" "$rounds" "$prepare"$'\n'"$prepare"$'\n'"touch $f.TXT"$'\n'"touch $f.TXT" \
+    zelkam "$bin $f.TXT OUT - NS" "on tmpfs" "cd $shm && $bin $work/$f.TXT OUT - NS" \
+    floor "$floor $f.TXT FLOOR" "wc -l" "wc -l $f.TXT"
+done
 
 echo
 echo "## The sample, whole quiet run (target: <= 1.25 the floor; fortune measured, not a target)"
