@@ -74,7 +74,8 @@ last_quote_state() {
 side_by_side() {
   python3 - "$cpu" "$@" <<'PY'
 import json, os, statistics, subprocess, sys, tempfile
-cpu, title, rounds, prepare, rest = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5:]
+cpu, title, rounds, prepare = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+rest = sys.argv[5:]
 names, commands = rest[0::2], rest[1::2]
 prepares = prepare.split("\n") if prepare else []
 if len(prepares) == 1:
