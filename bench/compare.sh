@@ -134,11 +134,11 @@ large() {
 }
 
 # DIR OTHERS: a board's directory: the sample collection as quotes.txt and display files with
-# names in lower case (TODAY.ans, today.asc), and OTHERS files besides.
+# names in lower case (today.ans, today.asc), and OTHERS files besides.
 board() {
   mkdir -p "$1"
   cp "$root/examples/QUOTES.TXT" "$1/quotes.txt"
-  printf 'old\r\n' > "$1/TODAY.ans"
+  printf 'old\r\n' > "$1/today.ans"
   printf 'old\r\n' > "$1/today.asc"
   python3 -c "
 import os, sys
@@ -190,7 +190,7 @@ side_by_side sample "$rounds" "" zelkam "$bin SAMPLE.TXT OUT - NS" floor "$floor
 
 echo
 echo "## A directory of 100,000 other files (target: <= 1.1 times an empty one)"
-echo "(the sample as quotes.txt, typed so; the display files TODAY.ans and today.asc there)"
+echo "(the sample as quotes.txt, typed so; the display files today.ans and today.asc there)"
 echo
 header
 side_by_side "sample, quotes.txt" "$rounds" "" "100,000 files" \
