@@ -34,8 +34,11 @@ std::vector<short> Record(const std::vector<std::pair<double, double>>& tones) {
     PosixClock clock;
     auto sink = OpenAlsaToneSink(clock, "capture", config);
     if (!sink) return {};
-    for (const auto& [hertz, ticks] : tones) sink->PlayTone(hertz, ticks);
-    sink->Drain();
+    std::vector<Tone> pattern;
+    for (const auto& [hertz, ticks] : tones) pattern.push_back({hertz, ticks});
+    std::size_t heard = 0;
+    sink->PlayPattern(pattern, [&](std::size_t i) { heard += i == heard ? 1 : 0; });
+    if (heard != pattern.size()) return {};
   }
   std::ifstream in(out, std::ios::binary);
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
