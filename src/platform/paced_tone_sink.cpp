@@ -10,9 +10,7 @@
 namespace zelkam {
 namespace {
 
-// The loop wakes at least this often, to see the time and the device's position, and never
-// sooner than the shortest wait again (a position that moves in steps is not asked in a spin).
-constexpr double kLongestWait = 0.02;
+// The loop never waits less than this (a position that moves in steps is not asked in a spin).
 constexpr double kShortestWait = 0.001;
 
 }  // namespace
@@ -26,6 +24,7 @@ struct PacedToneSink::Rendered {
 PacedToneSink::Rendered PacedToneSink::Render(std::span<const Tone> tones) {
   const unsigned rate = device_->Rate();
   Rendered pattern;
+  pattern.samples.assign(static_cast<std::size_t>(kLeadInSeconds * rate), 0);
   for (const Tone& tone : tones) {
     const double exact = tone.ticks * kSecondsPerTick * rate + carry_;
     const auto frames = static_cast<std::size_t>(std::floor(exact));
@@ -59,8 +58,8 @@ void PacedToneSink::PlayPattern(std::span<const Tone> tones, const ToneHeard& he
 bool PacedToneSink::Stream(const Rendered& pattern, const ToneHeard& heard, std::size_t& next) {
   const std::size_t total = pattern.samples.size();
   const double rate = device_->Rate();
-  // The clock shows whole ticks: one more tick keeps the allowance from coming up short.
-  const double deadline = clock_.ClockSeconds() + total / rate + kGiveUpAfter + kSecondsPerTick;
+  // The clock shows whole ticks, so the allowance holds to within a tick either way.
+  const double deadline = clock_.ClockSeconds() + total / rate + kGiveUpAfter;
   if (!device_->Begin(std::min(total, device_->BufferFrames()))) return false;
   const std::span<const short> samples(pattern.samples);
   std::size_t written = 0;

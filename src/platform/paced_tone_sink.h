@@ -50,9 +50,16 @@ class SampleDevice {
 class PacedToneSink final : public ToneSink {
  public:
   static constexpr short kAmplitude = 6000;  // of the square wave: about a fifth of full scale
-  // A pattern not heard whole within its own length and this much more gives the device up:
-  // the pattern ends at once and every later one is timed silence.
+  // A pattern not heard whole within its own length and this much more (to within a clock tick
+  // and kLongestWait) gives the device up: the pattern ends at once and every later one is timed
+  // silence. A run thus ends at most about 0.33 s later than without a device.
   static constexpr double kGiveUpAfter = 0.25;
+  // Silence at the head of each stream: a sound server that takes the first few milliseconds
+  // of a new stream to get going (PulseAudio rewinding its sink) takes them from this, not from
+  // the first tone.
+  static constexpr double kLeadInSeconds = 0.01;
+  // The loop wakes at least this often, to see the time and the device's position.
+  static constexpr double kLongestWait = 0.02;
 
   // Plays on `device`, timing on `clock` while it waits.
   PacedToneSink(std::unique_ptr<SampleDevice> device, Clock& clock)

@@ -31,7 +31,7 @@ TEST(PacedToneSink, EachToneIsReportedAsTheDevicesClockPassesItsEnd) {
     });
     ASSERT_EQ(reported.size(), count);
     const double start = f.device->start_times().at(0);
-    double exact = 0;
+    double exact = std::floor(PacedToneSink::kLeadInSeconds * kRate);
     for (std::size_t i = 0; i < count; ++i) {
       exact += 0.3 * kSecondsPerTick * kRate;
       const double end = std::floor(exact + 1e-9);
@@ -49,20 +49,23 @@ TEST(PacedToneSink, EachToneIsReportedAsTheDevicesClockPassesItsEnd) {
 }
 
 // A server stopped before, at the start of, or during a pattern: the pattern ends at most
-// kGiveUpAfter (and the clock's tick) after its own length, every tone is still reported, and
-// the next pattern is timed silence that never touches the device.
+// kGiveUpAfter (to within a tick and the longest wait) after its own length, every tone is still
+// reported, and the next pattern is timed silence that never touches the device.
 TEST(PacedToneSink, ADeviceThatStallsIsGivenUpWithinTheAllowance) {
   for (const double stall : {0.0, 0.05, 0.2, 0.32}) {
     testing::PacedFakePlatform f;
     f.device->StallAt(stall);
     const std::vector<Tone> tones = LongPattern();
-    const double length = 20 * std::floor(0.3 * kSecondsPerTick * kRate) / kRate;
+    const double length =
+        PacedToneSink::kLeadInSeconds + 20 * std::floor(0.3 * kSecondsPerTick * kRate) / kRate;
     std::size_t reported = 0;
     f.tones.PlayPattern(tones, [&](std::size_t) { ++reported; });
     EXPECT_EQ(reported, tones.size()) << stall;
-    EXPECT_LE(f.fake.clock.now(), length + PacedToneSink::kGiveUpAfter + 2 * kSecondsPerTick)
+    EXPECT_LE(f.fake.clock.now(),
+              length + PacedToneSink::kGiveUpAfter + kSecondsPerTick + PacedToneSink::kLongestWait)
         << stall;
-    EXPECT_GE(f.fake.clock.now(), std::min(stall, length)) << stall;
+    // and not before: a slow start is not taken for a stall.
+    EXPECT_GE(f.fake.clock.now(), length + PacedToneSink::kGiveUpAfter - kSecondsPerTick) << stall;
     EXPECT_TRUE(f.tones.GivenUp()) << stall;
     EXPECT_TRUE(f.device->abandoned()) << stall;
     EXPECT_EQ(f.device->ended(), 0) << stall;
@@ -90,8 +93,8 @@ TEST(PacedToneSink, PatternsAreStreamsOfTheirOwnAndLengthsAddUp) {
   for (const std::size_t fill : f.device->start_fills()) {
     EXPECT_EQ(fill, FakeSampleDevice::kBufferFrames);
   }
-  EXPECT_NEAR(static_cast<double>(f.device->written().size()), 60 * 0.3 * kSecondsPerTick * kRate,
-              1.0);
+  EXPECT_NEAR(static_cast<double>(f.device->written().size()),
+              (3 * PacedToneSink::kLeadInSeconds + 60 * 0.3 * kSecondsPerTick) * kRate, 1.0);
 }
 
 }  // namespace

@@ -193,7 +193,8 @@ TEST(PacedShow, EachCompletionPassIsDrawnAsItsBeepHasBeenHeard) {
   ASSERT_EQ(f.device->start_times().size(), 1u);
   const double start = f.device->start_times()[0];
   for (std::size_t pass = 0; pass < 5; ++pass) {
-    const double beep_end = start + std::floor((pass + 1) * kBeepSeconds * 48000) / 48000;
+    const double beep_end = start + PacedToneSink::kLeadInSeconds +
+                            std::floor((pass + 1) * kBeepSeconds * 48000) / 48000;
     EXPECT_GE(row.drawn_at[pass], beep_end - 1e-9) << pass;
     EXPECT_LE(row.drawn_at[pass], beep_end + 0.0011) << pass;
   }
@@ -210,7 +211,7 @@ TEST(PacedShow, TheSweepPlaysWithoutAGapInRealTime) {
   EXPECT_EQ(f.device->gaps(), 0);
   EXPECT_EQ(f.device->streams(), 1);
   EXPECT_EQ(f.device->start_fills()[0], testing::FakeSampleDevice::kBufferFrames);
-  const double sweep = 31 * 0.3 * kSecondsPerTick;
+  const double sweep = PacedToneSink::kLeadInSeconds + 31 * 0.3 * kSecondsPerTick;
   EXPECT_NEAR(static_cast<double>(f.device->written().size()),
               sweep * testing::FakeSampleDevice::kRate, 1.0);
   ASSERT_EQ(f.fake.keyboard.pauses().size(), 1u);
@@ -223,8 +224,9 @@ TEST(PacedShow, AServerThatStopsDuringTheSweepIsGivenUp) {
   testing::PacedFakePlatform f;
   f.device->StallAt(0.3);
   PlayStartupChirp(f.platform);
-  const double sweep = 31 * 0.3 * kSecondsPerTick;
-  EXPECT_LE(f.fake.clock.now() - 3, sweep + PacedToneSink::kGiveUpAfter + 2 * kSecondsPerTick);
+  const double sweep = PacedToneSink::kLeadInSeconds + 31 * 0.3 * kSecondsPerTick;
+  EXPECT_LE(f.fake.clock.now() - 3,
+            sweep + PacedToneSink::kGiveUpAfter + kSecondsPerTick + PacedToneSink::kLongestWait);
   EXPECT_TRUE(f.tones.GivenUp());
   EXPECT_TRUE(f.device->abandoned());
   const std::size_t written = f.device->written().size();

@@ -1,0 +1,343 @@
+// The show as a person hears it: the real program plays through ALSA's pulse plugin into the null
+// sink of a private PulseAudio server of the test's own (never the machine's), whose monitor
+// parec records. The recordings are compared sample by sample with the tones as the program
+// renders them, and the runs are timed side by side with runs that have no sound device.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "platform/clock.h"
+#include "platform/paced_tone_sink.h"
+#include "platform/square_wave.h"
+
+namespace zelkam::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr unsigned kRate = 48000;  // the null sink's, the recording's and the program's
+constexpr int kRounds = 3;
+constexpr short kSilent = 100;             // below this a sample is silence
+constexpr double kLongestSilence = 0.002;  // allowed inside a pattern: less than this
+constexpr double kHeardShare = 0.97;       // of every tone, sample for sample
+
+// Starts `argv` with `env` added, its standard output into `out` (or /dev/null).
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const fs::path& out = "/dev/null") {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR);
+    const int sink = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(sink, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+void Stop(pid_t& pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGCONT);
+  ::kill(pid, SIGTERM);
+  WaitFor(pid);
+  pid = -1;
+}
+
+bool WaitUntil(const std::function<bool()>& ready) {
+  for (int i = 0; i < 250; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+// A PulseAudio server in a directory of its own, with one null sink "rec" of 48 kHz mono.
+class PrivateServer {
+ public:
+  PrivateServer() {
+    for (const char* d : {"run", "home", "state"}) fs::create_directories(dir_.path() / d);
+    fs::permissions(dir_.path() / "run", fs::perms::owner_all);
+    const std::string home = (dir_.path() / "home").string();
+    WriteFile(dir_.path() / "home" / ".asoundrc", "pcm.!default { type pulse server \"" +
+                                                      Address() +
+                                                      "\" }\n"
+                                                      "ctl.!default { type pulse server \"" +
+                                                      Address() + "\" }\n");
+    pid_ = Spawn({"pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--disallow-exit",
+                  "--exit-idle-time=-1", "--disable-shm=yes",
+                  "--load=module-null-sink sink_name=rec rate=48000 channels=1 format=s16le",
+                  "--load=module-native-protocol-unix auth-anonymous=1 socket=" + Socket()},
+                 ServerEnv());
+    WaitUntil([&] { return fs::exists(Socket()); });
+  }
+  ~PrivateServer() { Stop(pid_); }
+  bool Running() const { return pid_ > 0 && fs::exists(Socket()); }
+  pid_t pid() const { return pid_; }
+  std::string Address() const { return "unix:" + Socket(); }
+  // What a client of this server, and only of it, needs in its environment.
+  std::vector<std::pair<std::string, std::string>> ClientEnv() const {
+    return {{"ALSA_CONFIG_PATH", ""},  // the machine's ALSA, reading the .asoundrc below
+            {"HOME", (dir_.path() / "home").string()},
+            {"XDG_RUNTIME_DIR", (dir_.path() / "run").string()},
+            {"PULSE_SERVER", Address()}};
+  }
+  std::vector<std::string> ServerEnv() const {
+    std::vector<std::string> env;
+    for (const auto& [name, value] : ClientEnv()) {
+      if (!value.empty()) env.push_back(name + "=" + value);
+    }
+    env.push_back("PULSE_STATE_PATH=" + (dir_.path() / "state").string());
+    env.push_back("PULSE_RUNTIME_PATH=" + (dir_.path() / "run").string());
+    return env;
+  }
+  const fs::path& dir() const { return dir_.path(); }
+
+ private:
+  std::string Socket() const { return (dir_.path() / "native").string(); }
+  TempDir dir_;
+  pid_t pid_ = -1;
+};
+
+// The tones as the program renders them, one pattern after the other, and where each tone ends.
+struct Pattern {
+  std::vector<short> samples;
+  std::vector<std::size_t> ends;
+};
+
+std::vector<Pattern> ShowPatterns() {
+  std::vector<std::vector<std::pair<double, double>>> tones(2);
+  for (int p = 10; p <= 40; ++p) {
+    tones[0].emplace_back(p * 40.0, 0.1);
+    tones[0].emplace_back(13000.0, 0.2);
+  }
+  tones[1].assign(5, {7000.0, 0.3});
+  std::vector<Pattern> patterns(2);
+  double carry = 0;
+  for (std::size_t k = 0; k < 2; ++k) {
+    for (const auto& [hertz, ticks] : tones[k]) {
+      const double exact = ticks * kSecondsPerTick * kRate + carry;
+      const auto frames = static_cast<std::size_t>(exact);
+      carry = exact - static_cast<double>(frames);
+      const auto wave = BandLimitedSquareWave(hertz, frames, kRate, PacedToneSink::kAmplitude);
+      patterns[k].samples.insert(patterns[k].samples.end(), wave.begin(), wave.end());
+      patterns[k].ends.push_back(patterns[k].samples.size());
+    }
+  }
+  return patterns;
+}
+
+// Where in `rec` the pattern lies: the offset, from `from` on, that matches its first 100 ms
+// best (a lost start does not move it).
+std::size_t Align(const std::vector<short>& rec, const Pattern& pattern, std::size_t from) {
+  std::size_t first = from;
+  while (first < rec.size() && std::abs(rec[first]) < kSilent) ++first;
+  const std::size_t span = std::min<std::size_t>(pattern.samples.size(), kRate / 10);
+  std::size_t best = first;
+  double best_error = 1e300;
+  const std::size_t low = first > kRate / 20 ? first - kRate / 20 : 0;
+  for (std::size_t o = low; o <= first + 200 && o + span < rec.size(); ++o) {
+    double error = 0;
+    for (std::size_t i = 0; i < span && error < best_error; ++i) {
+      const double d = rec[o + i] - pattern.samples[i];
+      error += d * d;
+    }
+    if (error < best_error) best_error = error, best = o;
+  }
+  return best;
+}
+
+struct Heard {
+  std::size_t at = 0;          // where the pattern starts in the recording
+  double least_share = 0;      // the smallest part of any one tone heard as rendered
+  double share = 0;            // of all the pattern's samples
+  double longest_silence = 0;  // seconds, inside the pattern
+};
+
+Heard Listen(const std::vector<short>& rec, const Pattern& pattern, std::size_t from) {
+  Heard h;
+  h.at = Align(rec, pattern, from);
+  h.least_share = 1;
+  std::size_t begin = 0;
+  std::size_t all = 0;
+  for (const std::size_t end : pattern.ends) {
+    std::size_t same = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::size_t r = h.at + i;
+      same += r < rec.size() && std::abs(rec[r] - pattern.samples[i]) <= 64 ? 1 : 0;
+    }
+    h.least_share = std::min(h.least_share, static_cast<double>(same) / (end - begin));
+    all += same;
+    begin = end;
+  }
+  h.share = static_cast<double>(all) / pattern.samples.size();
+  std::size_t run = 0;
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < pattern.samples.size() && h.at + i < rec.size(); ++i) {
+    run = std::abs(rec[h.at + i]) < kSilent ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  h.longest_silence = static_cast<double>(longest) / kRate;
+  return h;
+}
+
+struct ShowRun {
+  double seconds = 0;
+  std::vector<double> drawn;  // when each completion pass reached the terminal
+  std::vector<short> rec;
+  double rec_zero = 0;  // the time of the recording's first sample, from the run's start
+};
+
+const char* kArgs[] = {"QUOTES.TXT", "TODAY", "BCYAN"};
+
+// One run on a terminal, without a key: the whole show. With `server`, its tones play there
+// and are recorded; with `stop_after`, the server is stopped that long into the run.
+ShowRun Show(const fs::path& work, const PrivateServer* server, double stop_after = 0) {
+  ShowRun run;
+  Options options;
+  options.terminal = options.stdout_on_terminal = true;
+  std::vector<std::pair<double, std::string>> screen;
+  options.screen = &screen;
+  const fs::path rec = work / "rec.raw";
+  pid_t parec = -1;
+  std::vector<std::pair<double, double>> sizes;  // (time, recorded bytes)
+  bool stopped = false;
+  if (server != nullptr) {
+    options.env = server->ClientEnv();
+    std::vector<std::string> env = server->ServerEnv();
+    parec = Spawn({"parec", "--server=" + server->Address(), "-d", "rec.monitor", "--raw",
+                   "--rate=48000", "--channels=1", "--format=s16le", "--latency-msec=5"},
+                  env, rec);
+    WaitUntil([&] { return fs::exists(rec) && fs::file_size(rec) > kRate / 5; });
+    options.watch = [&](int, int, std::chrono::duration<double> since) {
+      struct stat st {};
+      if (!stopped && ::stat(rec.c_str(), &st) == 0) {
+        sizes.emplace_back(since.count(), static_cast<double>(st.st_size));
+      }
+      if (stop_after > 0 && !stopped && since.count() >= stop_after) {
+        ::kill(server->pid(), SIGSTOP);
+        stopped = true;
+      }
+      return true;
+    };
+  }
+  const std::vector<std::string> args(std::begin(kArgs), std::end(kArgs));
+  const Outcome outcome = RunZelkam(work, args, options);
+  run.seconds = outcome.elapsed.count();
+  if (server != nullptr) {
+    ::kill(server->pid(), SIGCONT);
+    Stop(parec);
+    const std::string bytes = ReadFile(rec);
+    run.rec.resize(bytes.size() / 2);
+    std::memcpy(run.rec.data(), bytes.data(), run.rec.size() * 2);
+    // Each look at the file bounds when its first sample was taken: the tightest bound holds.
+    run.rec_zero = 1e300;
+    for (const auto& [t, n] : sizes) run.rec_zero = std::min(run.rec_zero, t - n / 2 / kRate);
+  }
+  std::string all;
+  std::vector<std::pair<std::size_t, double>> starts;
+  for (const auto& [t, piece] : screen) starts.emplace_back(all.size(), t), all += piece;
+  for (std::size_t at = all.find("Generation"); at != std::string::npos;
+       at = all.find("Generation", at + 1)) {
+    auto chunk = std::upper_bound(starts.begin(), starts.end(), std::make_pair(at, 1e300));
+    run.drawn.push_back(std::prev(chunk)->second);
+  }
+  return run;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+TEST(Sound, OnASoundServerTheShowIsHeardWholeAndOnTime) {
+  if (std::system("command -v pulseaudio > /dev/null && command -v parec > /dev/null") != 0 ||
+      std::system("ls /usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "needs pulseaudio, parec and ALSA's pulse plugin "
+                    "(apt-get install pulseaudio pulseaudio-utils libasound2-plugins)";
+  }
+  PrivateServer server;
+  ASSERT_TRUE(server.Running()) << "the private PulseAudio server did not start";
+  TempDir work;
+  WriteFile(work.path() / "QUOTES.TXT", "A quote.\r\n!\r\nAnother.\r\n!\r\n");
+  const std::vector<Pattern> patterns = ShowPatterns();
+  const double sweep_seconds = static_cast<double>(patterns[0].samples.size()) / kRate;
+
+  std::vector<double> with_sound;
+  std::vector<double> without;
+  std::printf("%-10s %8s %10s %10s %10s  %s\n", "run", "seconds", "heard", "least tone", "silence",
+              "each pass drawn after its beep was heard (ms)");
+  for (int round = 0; round < kRounds; ++round) {
+    const ShowRun none = Show(work.path(), nullptr);
+    without.push_back(none.seconds);
+    std::printf("%-10s %8.3f\n", "no device", none.seconds);
+    const ShowRun run = Show(work.path(), &server);
+    with_sound.push_back(run.seconds);
+    const Heard sweep = Listen(run.rec, patterns[0], 0);
+    const Heard beeps = Listen(run.rec, patterns[1], sweep.at + patterns[0].samples.size() + kRate);
+    const double heard =
+        (sweep.share * patterns[0].samples.size() + beeps.share * patterns[1].samples.size()) /
+        (patterns[0].samples.size() + patterns[1].samples.size());
+    std::string passes;
+    ASSERT_EQ(run.drawn.size(), 5u);
+    // The monitor records what the sink renders, which is some way ahead of what it reports
+    // heard (the sink's latency, up to its buffer): so each pass comes at or after its beep's
+    // end in the recording, all five by the same offset, at most a buffer later.
+    double earliest = 1e300;
+    double latest = -1e300;
+    for (std::size_t k = 0; k < 5; ++k) {
+      const double heard_at = run.rec_zero + (beeps.at + patterns[1].ends[k]) / double{kRate};
+      const double late = run.drawn[k] - heard_at;
+      earliest = std::min(earliest, late);
+      latest = std::max(latest, late);
+      passes += std::to_string(static_cast<int>(std::lround(late * 1000))) + " ";
+    }
+    std::printf("%-10s %8.3f %9.1f%% %9.1f%% %8.1fms  %s(sweep's silence %.1f ms)\n", "PulseAudio",
+                run.seconds, 100 * heard, 100 * std::min(sweep.least_share, beeps.least_share),
+                1000 * std::max(sweep.longest_silence, beeps.longest_silence), passes.c_str(),
+                1000 * sweep.longest_silence);
+    EXPECT_LT(sweep.longest_silence, kLongestSilence) << "round " << round;
+    EXPECT_LT(beeps.longest_silence, kLongestSilence) << "round " << round;
+    EXPECT_GE(sweep.least_share, kHeardShare) << "round " << round;
+    EXPECT_GE(beeps.least_share, kHeardShare) << "round " << round;
+    EXPECT_GE(earliest, -0.003) << "round " << round << ": a pass drawn before its beep";
+    EXPECT_LE(latest, 0.25) << "round " << round << ": a pass drawn long after its beep";
+    EXPECT_LE(latest - earliest, 0.005) << "round " << round << ": passes not with their beeps";
+  }
+  const double ratio = Median(with_sound) / Median(without);
+  std::printf("median run time: %.3f s with the server, %.3f s without a device (%.3fx)\n",
+              Median(with_sound), Median(without), ratio);
+  EXPECT_LE(ratio, 1.05);
+
+  // A server that stops answering in the middle of the sweep (about 0.3 s into it).
+  const ShowRun stalled = Show(work.path(), &server, 0.55);
+  std::printf("server stopped during the sweep: %.3f s (%.3f s longer than without a device)\n",
+              stalled.seconds, stalled.seconds - Median(without));
+  EXPECT_LE(stalled.seconds, Median(without) + 0.5);
+  EXPECT_GT(stalled.seconds, sweep_seconds);
+}
+
+}  // namespace
+}  // namespace zelkam::e2e
