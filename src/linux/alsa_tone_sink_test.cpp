@@ -45,12 +45,14 @@ std::vector<short> Record(const std::vector<std::pair<double, double>>& tones) {
   fs::remove(out);
   std::vector<short> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  // Each stream opens with its lead-in of silence; the tones follow it.
+  // Each stream has its lead-in and its tail of silence around the tones.
   const auto lead_in = static_cast<std::size_t>(PacedToneSink::kLeadInSeconds * kRate);
-  if (samples.size() < lead_in) return {};
+  const auto tail = static_cast<std::size_t>(PacedToneSink::kTailSeconds * kRate);
+  if (samples.size() < lead_in + tail) return {};
   for (std::size_t i = 0; i < lead_in; ++i) {
-    if (samples[i] != 0) return {};
+    if (samples[i] != 0 || samples[samples.size() - 1 - i % tail] != 0) return {};
   }
+  samples.erase(samples.end() - static_cast<long>(tail), samples.end());
   samples.erase(samples.begin(), samples.begin() + static_cast<long>(lead_in));
   return samples;
 }

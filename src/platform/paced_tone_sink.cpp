@@ -33,10 +33,12 @@ PacedToneSink::Rendered PacedToneSink::Render(std::span<const Tone> tones) {
     pattern.samples.insert(pattern.samples.end(), wave.begin(), wave.end());
     pattern.ends.push_back(pattern.samples.size());
   }
+  pattern.samples.resize(pattern.samples.size() + static_cast<std::size_t>(kTailSeconds * rate));
   return pattern;
 }
 
 void PacedToneSink::PlayPattern(std::span<const Tone> tones, const ToneHeard& heard) {
+  if (tones.empty()) return;
   if (given_up_) return PlayInSilence(clock_, tones, heard);
   const Rendered pattern = Render(tones);
   std::size_t next = 0;  // the first tone not yet reported heard
@@ -59,7 +61,8 @@ bool PacedToneSink::Stream(const Rendered& pattern, const ToneHeard& heard, std:
   const std::size_t total = pattern.samples.size();
   const double rate = device_->Rate();
   // The clock shows whole ticks, so the allowance holds to within a tick either way.
-  const double deadline = clock_.ClockSeconds() + total / rate + kGiveUpAfter;
+  const double deadline =
+      clock_.ClockSeconds() + static_cast<double>(pattern.ends.back()) / rate + kGiveUpAfter;
   if (!device_->Begin(std::min(total, device_->BufferFrames()))) return false;
   const std::span<const short> samples(pattern.samples);
   std::size_t written = 0;

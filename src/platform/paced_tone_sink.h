@@ -58,6 +58,10 @@ class PacedToneSink final : public ToneSink {
   // of a new stream to get going (PulseAudio rewinding its sink) takes them from this, not from
   // the first tone.
   static constexpr double kLeadInSeconds = 0.01;
+  // Silence after the last tone, dropped once that tone has been heard: the stream still flows
+  // while its end passes, so that the device tells that moment as promptly as any other
+  // (PipeWire's position stands still in a stream that has run out).
+  static constexpr double kTailSeconds = 0.04;
   // The loop wakes at least this often, to see the time and the device's position.
   static constexpr double kLongestWait = 0.02;
 

@@ -94,7 +94,10 @@ TEST(PacedToneSink, PatternsAreStreamsOfTheirOwnAndLengthsAddUp) {
     EXPECT_EQ(fill, FakeSampleDevice::kBufferFrames);
   }
   EXPECT_NEAR(static_cast<double>(f.device->written().size()),
-              (3 * PacedToneSink::kLeadInSeconds + 60 * 0.3 * kSecondsPerTick) * kRate, 1.0);
+              (3 * (PacedToneSink::kLeadInSeconds + PacedToneSink::kTailSeconds) +
+               60 * 0.3 * kSecondsPerTick) *
+                  kRate,
+              1.0);
 }
 
 }  // namespace

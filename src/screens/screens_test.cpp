@@ -199,8 +199,8 @@ TEST(PacedShow, EachCompletionPassIsDrawnAsItsBeepHasBeenHeard) {
     EXPECT_LE(row.drawn_at[pass], beep_end + 0.0011) << pass;
   }
   EXPECT_EQ(f.device->gaps(), 0);
-  // The whole pattern was in the buffer when it began to play.
-  EXPECT_EQ(f.device->start_fills()[0], f.device->written().size());
+  // The buffer was full when it began to play.
+  EXPECT_EQ(f.device->start_fills()[0], testing::FakeSampleDevice::kBufferFrames);
 }
 
 // The sweep's 62 tones reach the device as one stream, in its own time, and the pause begins
@@ -213,7 +213,7 @@ TEST(PacedShow, TheSweepPlaysWithoutAGapInRealTime) {
   EXPECT_EQ(f.device->start_fills()[0], testing::FakeSampleDevice::kBufferFrames);
   const double sweep = PacedToneSink::kLeadInSeconds + 31 * 0.3 * kSecondsPerTick;
   EXPECT_NEAR(static_cast<double>(f.device->written().size()),
-              sweep * testing::FakeSampleDevice::kRate, 1.0);
+              (sweep + PacedToneSink::kTailSeconds) * testing::FakeSampleDevice::kRate, 1.0);
   ASSERT_EQ(f.fake.keyboard.pauses().size(), 1u);
   EXPECT_NEAR(f.fake.clock.now(), sweep + 3, 0.002);
 }

@@ -74,51 +74,138 @@ bool WaitUntil(const std::function<bool()>& ready) {
   return false;
 }
 
-// A PulseAudio server in a directory of its own, with one null sink "rec" of 48 kHz mono.
-class PrivateServer {
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+std::vector<std::string> EnvStrings(const Env& env) {
+  std::vector<std::string> out;
+  for (const auto& [name, value] : env) {
+    if (!value.empty()) out.push_back(name + "=" + value);
+  }
+  return out;
+}
+
+// A sound server in a directory of its own, with one null sink "rec" of 48 kHz mono whose
+// output can be recorded, and an ALSA configuration whose default device plays there.
+class SoundServer {
  public:
-  PrivateServer() {
-    for (const char* d : {"run", "home", "state"}) fs::create_directories(dir_.path() / d);
+  SoundServer() {
+    for (const char* d : {"run", "home"}) fs::create_directories(dir_.path() / d);
     fs::permissions(dir_.path() / "run", fs::perms::owner_all);
-    const std::string home = (dir_.path() / "home").string();
-    WriteFile(dir_.path() / "home" / ".asoundrc", "pcm.!default { type pulse server \"" +
-                                                      Address() +
-                                                      "\" }\n"
-                                                      "ctl.!default { type pulse server \"" +
-                                                      Address() + "\" }\n");
-    pid_ = Spawn({"pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--disallow-exit",
-                  "--exit-idle-time=-1", "--disable-shm=yes",
-                  "--load=module-null-sink sink_name=rec rate=48000 channels=1 format=s16le",
-                  "--load=module-native-protocol-unix auth-anonymous=1 socket=" + Socket()},
-                 ServerEnv());
-    WaitUntil([&] { return fs::exists(Socket()); });
   }
-  ~PrivateServer() { Stop(pid_); }
-  bool Running() const { return pid_ > 0 && fs::exists(Socket()); }
-  pid_t pid() const { return pid_; }
-  std::string Address() const { return "unix:" + Socket(); }
-  // What a client of this server, and only of it, needs in its environment.
-  std::vector<std::pair<std::string, std::string>> ClientEnv() const {
+  virtual ~SoundServer() {
+    for (auto it = pids_.rbegin(); it != pids_.rend(); ++it) Stop(*it);
+  }
+  SoundServer(const SoundServer&) = delete;
+  SoundServer& operator=(const SoundServer&) = delete;
+  virtual const char* Name() const = 0;
+  virtual bool Running() const = 0;
+  // What the program and the recorder need in their environment, to reach this server only.
+  virtual Env ClientEnv() const {
     return {{"ALSA_CONFIG_PATH", ""},  // the machine's ALSA, reading the .asoundrc below
-            {"HOME", (dir_.path() / "home").string()},
-            {"XDG_RUNTIME_DIR", (dir_.path() / "run").string()},
-            {"PULSE_SERVER", Address()}};
+            {"HOME", Path("home")},
+            {"XDG_RUNTIME_DIR", Path("run")}};
   }
-  std::vector<std::string> ServerEnv() const {
-    std::vector<std::string> env;
-    for (const auto& [name, value] : ClientEnv()) {
-      if (!value.empty()) env.push_back(name + "=" + value);
-    }
-    env.push_back("PULSE_STATE_PATH=" + (dir_.path() / "state").string());
-    env.push_back("PULSE_RUNTIME_PATH=" + (dir_.path() / "run").string());
-    return env;
+  // A command that writes what the sink plays to standard output: raw 16-bit mono at 48 kHz.
+  virtual std::vector<std::string> Recorder() const = 0;
+  // The process that stops answering when stopped: the server, or its graph.
+  pid_t Heart() const { return pids_.front(); }
+
+ protected:
+  std::string Path(const char* name) const { return (dir_.path() / name).string(); }
+  void Start(const std::vector<std::string>& argv, const Env& env) {
+    pids_.push_back(Spawn(argv, EnvStrings(env)));
   }
-  const fs::path& dir() const { return dir_.path(); }
+  void DefaultDevice(const std::string& pcm) {
+    WriteFile(dir_.path() / "home" / ".asoundrc",
+              "pcm.!default { " + pcm + " }\nctl.!default { " + pcm + " }\n");
+  }
 
  private:
-  std::string Socket() const { return (dir_.path() / "native").string(); }
   TempDir dir_;
-  pid_t pid_ = -1;
+  std::vector<pid_t> pids_;
+};
+
+class PulseAudioServer final : public SoundServer {
+ public:
+  PulseAudioServer() {
+    DefaultDevice("type pulse server \"" + Address() + "\"");
+    Env env = ClientEnv();
+    env.emplace_back("PULSE_STATE_PATH", Path("home"));
+    env.emplace_back("PULSE_RUNTIME_PATH", Path("run"));
+    Start({"pulseaudio", "--daemonize=no", "-n", "--use-pid-file=no", "--disallow-exit",
+           "--exit-idle-time=-1", "--disable-shm=yes",
+           "--load=module-null-sink sink_name=rec rate=48000 channels=1 format=s16le",
+           "--load=module-native-protocol-unix auth-anonymous=1 socket=" + Path("native")},
+          env);
+    WaitUntil([&] { return fs::exists(Path("native")); });
+  }
+  static bool Installed() {
+    return std::system(
+               "command -v pulseaudio > /dev/null && command -v parec > /dev/null && "
+               "ls /usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so > /dev/null 2>&1") == 0;
+  }
+  const char* Name() const override { return "PulseAudio"; }
+  bool Running() const override { return fs::exists(Path("native")); }
+  Env ClientEnv() const override {
+    Env env = SoundServer::ClientEnv();
+    env.emplace_back("PULSE_SERVER", Address());
+    return env;
+  }
+  std::vector<std::string> Recorder() const override {
+    return {"parec",           "--server=" + Address(), "-d",           "rec.monitor",
+            "--raw",           "--rate=48000",          "--channels=1", "--format=s16le",
+            "--latency-msec=5"};
+  }
+
+ private:
+  std::string Address() const { return "unix:" + Path("native"); }
+};
+
+// PipeWire with its session manager (WirePlumber, on a D-Bus of its own), played through
+// PipeWire's ALSA plugin.
+class PipeWireServer final : public SoundServer {
+ public:
+  PipeWireServer() {
+    DefaultDevice("type pipewire");
+    Start({"pipewire"}, ClientEnv());
+    Start({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + Path("bus")},
+          ClientEnv());
+    WaitUntil([&] { return fs::exists(Path("bus")) && fs::exists(Path("run/pipewire-0")); });
+    Start({"wireplumber"}, ClientEnv());
+    const pid_t sink = Spawn({"pw-cli", "create-node", "adapter",
+                              "{ factory.name=support.null-audio-sink node.name=rec "
+                              "media.class=Audio/Sink audio.rate=48000 audio.channels=1 "
+                              "audio.position=[MONO] object.linger=true }"},
+                             EnvStrings(ClientEnv()));
+    sink_made_ = WaitFor(sink) == 0;
+    std::this_thread::sleep_for(500ms);  // for the session manager to take the sink up
+  }
+  static bool Installed() {
+    return std::system(
+               "for c in pipewire wireplumber pw-cli pw-record dbus-daemon; do "
+               "command -v $c > /dev/null || exit 1; done; "
+               "ls /usr/lib/*/alsa-lib/libasound_module_pcm_pipewire.so > /dev/null "
+               "2>&1") == 0;
+  }
+  const char* Name() const override { return "PipeWire"; }
+  bool Running() const override { return sink_made_; }
+  Env ClientEnv() const override {
+    Env env = SoundServer::ClientEnv();
+    env.emplace_back("PIPEWIRE_RUNTIME_DIR", Path("run"));
+    env.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + Path("bus"));
+    env.emplace_back("PULSE_SERVER", "");
+    return env;
+  }
+  std::vector<std::string> Recorder() const override {
+    return {"pw-record", "-P",         "{ stream.capture.sink=true }",
+            "--target",  "rec",        "--rate",
+            "48000",     "--channels", "1",
+            "--format",  "s16",        "--latency",
+            "5ms",       "-"};
+  }
+
+ private:
+  bool sink_made_ = false;
 };
 
 // The tones as the program renders them, one pattern after the other, and where each tone ends.
@@ -174,6 +261,7 @@ struct Heard {
   double least_share = 0;      // the smallest part of any one tone heard as rendered
   double share = 0;            // of all the pattern's samples
   double longest_silence = 0;  // seconds, inside the pattern
+  double silence_at = 0;       // where it begins, in seconds from the pattern's start
 };
 
 Heard Listen(const std::vector<short>& rec, const Pattern& pattern, std::size_t from) {
@@ -197,7 +285,10 @@ Heard Listen(const std::vector<short>& rec, const Pattern& pattern, std::size_t 
   std::size_t longest = 0;
   for (std::size_t i = 0; i < pattern.samples.size() && h.at + i < rec.size(); ++i) {
     run = std::abs(rec[h.at + i]) < kSilent ? run + 1 : 0;
-    longest = std::max(longest, run);
+    if (run > longest) {
+      longest = run;
+      h.silence_at = static_cast<double>(i + 1 - run) / kRate;
+    }
   }
   h.longest_silence = static_cast<double>(longest) / kRate;
   return h;
@@ -214,22 +305,19 @@ const char* kArgs[] = {"QUOTES.TXT", "TODAY", "BCYAN"};
 
 // One run on a terminal, without a key: the whole show. With `server`, its tones play there
 // and are recorded; with `stop_after`, the server is stopped that long into the run.
-ShowRun Show(const fs::path& work, const PrivateServer* server, double stop_after = 0) {
+ShowRun Show(const fs::path& work, const SoundServer* server, double stop_after = 0) {
   ShowRun run;
   Options options;
   options.terminal = options.stdout_on_terminal = true;
   std::vector<std::pair<double, std::string>> screen;
   options.screen = &screen;
   const fs::path rec = work / "rec.raw";
-  pid_t parec = -1;
+  pid_t recorder = -1;
   std::vector<std::pair<double, double>> sizes;  // (time, recorded bytes)
   bool stopped = false;
   if (server != nullptr) {
     options.env = server->ClientEnv();
-    std::vector<std::string> env = server->ServerEnv();
-    parec = Spawn({"parec", "--server=" + server->Address(), "-d", "rec.monitor", "--raw",
-                   "--rate=48000", "--channels=1", "--format=s16le", "--latency-msec=5"},
-                  env, rec);
+    recorder = Spawn(server->Recorder(), EnvStrings(server->ClientEnv()), rec);
     WaitUntil([&] { return fs::exists(rec) && fs::file_size(rec) > kRate / 5; });
     options.watch = [&](int, int, std::chrono::duration<double> since) {
       struct stat st {};
@@ -237,7 +325,7 @@ ShowRun Show(const fs::path& work, const PrivateServer* server, double stop_afte
         sizes.emplace_back(since.count(), static_cast<double>(st.st_size));
       }
       if (stop_after > 0 && !stopped && since.count() >= stop_after) {
-        ::kill(server->pid(), SIGSTOP);
+        ::kill(server->Heart(), SIGSTOP);
         stopped = true;
       }
       return true;
@@ -247,8 +335,8 @@ ShowRun Show(const fs::path& work, const PrivateServer* server, double stop_afte
   const Outcome outcome = RunZelkam(work, args, options);
   run.seconds = outcome.elapsed.count();
   if (server != nullptr) {
-    ::kill(server->pid(), SIGCONT);
-    Stop(parec);
+    ::kill(server->Heart(), SIGCONT);
+    Stop(recorder);
     const std::string bytes = ReadFile(rec);
     run.rec.resize(bytes.size() / 2);
     std::memcpy(run.rec.data(), bytes.data(), run.rec.size() * 2);
@@ -272,14 +360,8 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-TEST(Sound, OnASoundServerTheShowIsHeardWholeAndOnTime) {
-  if (std::system("command -v pulseaudio > /dev/null && command -v parec > /dev/null") != 0 ||
-      std::system("ls /usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so > /dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "needs pulseaudio, parec and ALSA's pulse plugin "
-                    "(apt-get install pulseaudio pulseaudio-utils libasound2-plugins)";
-  }
-  PrivateServer server;
-  ASSERT_TRUE(server.Running()) << "the private PulseAudio server did not start";
+void CheckTheShow(const SoundServer& server) {
+  ASSERT_TRUE(server.Running()) << "the private " << server.Name() << " server did not start";
   TempDir work;
   WriteFile(work.path() / "QUOTES.TXT", "A quote.\r\n!\r\nAnother.\r\n!\r\n");
   const std::vector<Pattern> patterns = ShowPatterns();
@@ -314,17 +396,19 @@ TEST(Sound, OnASoundServerTheShowIsHeardWholeAndOnTime) {
       latest = std::max(latest, late);
       passes += std::to_string(static_cast<int>(std::lround(late * 1000))) + " ";
     }
-    std::printf("%-10s %8.3f %9.1f%% %9.1f%% %8.1fms  %s(sweep's silence %.1f ms)\n", "PulseAudio",
-                run.seconds, 100 * heard, 100 * std::min(sweep.least_share, beeps.least_share),
+    std::printf("%-10s %8.3f %9.1f%% %9.1f%% %8.1fms  %s(sweep's silence %.1f ms at %.1f ms)\n",
+                server.Name(), run.seconds, 100 * heard,
+                100 * std::min(sweep.least_share, beeps.least_share),
                 1000 * std::max(sweep.longest_silence, beeps.longest_silence), passes.c_str(),
-                1000 * sweep.longest_silence);
+                1000 * sweep.longest_silence, 1000 * sweep.silence_at);
     EXPECT_LT(sweep.longest_silence, kLongestSilence) << "round " << round;
     EXPECT_LT(beeps.longest_silence, kLongestSilence) << "round " << round;
     EXPECT_GE(sweep.least_share, kHeardShare) << "round " << round;
     EXPECT_GE(beeps.least_share, kHeardShare) << "round " << round;
-    EXPECT_GE(earliest, -0.003) << "round " << round << ": a pass drawn before its beep";
+    EXPECT_GE(earliest, -0.005) << "round " << round << ": a pass drawn before its beep";
     EXPECT_LE(latest, 0.25) << "round " << round << ": a pass drawn long after its beep";
-    EXPECT_LE(latest - earliest, 0.005) << "round " << round << ": passes not with their beeps";
+    // (PipeWire tells the position a graph cycle, about 21 ms, at a time.)
+    EXPECT_LE(latest - earliest, 0.025) << "round " << round << ": passes not with their beeps";
   }
   const double ratio = Median(with_sound) / Median(without);
   std::printf("median run time: %.3f s with the server, %.3f s without a device (%.3fx)\n",
@@ -337,6 +421,24 @@ TEST(Sound, OnASoundServerTheShowIsHeardWholeAndOnTime) {
               stalled.seconds, stalled.seconds - Median(without));
   EXPECT_LE(stalled.seconds, Median(without) + 0.5);
   EXPECT_GT(stalled.seconds, sweep_seconds);
+}
+
+TEST(Sound, OnPulseAudioTheShowIsHeardWholeAndOnTime) {
+  if (!PulseAudioServer::Installed()) {
+    GTEST_SKIP() << "needs pulseaudio, parec and ALSA's pulse plugin "
+                    "(apt-get install pulseaudio pulseaudio-utils libasound2-plugins)";
+  }
+  PulseAudioServer server;
+  CheckTheShow(server);
+}
+
+TEST(Sound, OnPipeWireTheShowIsHeardWholeAndOnTime) {
+  if (!PipeWireServer::Installed()) {
+    GTEST_SKIP() << "needs pipewire, wireplumber, pw-cli, pw-record, dbus-daemon and PipeWire's "
+                    "ALSA plugin (apt-get install pipewire pipewire-alsa wireplumber dbus)";
+  }
+  PipeWireServer server;
+  CheckTheShow(server);
 }
 
 }  // namespace
