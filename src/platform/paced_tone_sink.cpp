@@ -56,7 +56,8 @@ void PacedToneSink::PlayPattern(std::span<const Tone> tones, const ToneHeard& he
 
 // Invariants of the loop: `written` frames of the pattern are on the device, of which
 // written - queued have been heard; every tone that ends at or before that point has been
-// reported, and `next` is the first that has not.
+// reported, and `next` is the first that has not. The loop ends once all have been reported and
+// the stream has settled, or when the device is given up.
 bool PacedToneSink::Stream(const Rendered& pattern, const ToneHeard& heard, std::size_t& next) {
   const std::size_t total = pattern.samples.size();
   const double rate = device_->Rate();
@@ -65,6 +66,8 @@ bool PacedToneSink::Stream(const Rendered& pattern, const ToneHeard& heard, std:
       clock_.ClockSeconds() + static_cast<double>(pattern.ends.back()) / rate + kGiveUpAfter;
   if (!device_->Begin(std::min(total, device_->BufferFrames()))) return false;
   const std::span<const short> samples(pattern.samples);
+  const std::size_t settled =
+      std::min(total, pattern.ends.back() + static_cast<std::size_t>(kSettleSeconds * rate));
   std::size_t written = 0;
   for (;;) {
     if (written < total) {
@@ -80,9 +83,11 @@ bool PacedToneSink::Stream(const Rendered& pattern, const ToneHeard& heard, std:
     for (; next < pattern.ends.size() && pattern.ends[next] <= heard_to; ++next) {
       if (heard) heard(next);
     }
-    if (next == pattern.ends.size()) return true;
+    // Waiting for the next tone's end, or once all are heard for the stream to settle.
+    const std::size_t target = next < pattern.ends.size() ? pattern.ends[next] : settled;
+    if (heard_to >= target) return true;
     if (clock_.ClockSeconds() >= deadline) return false;
-    const double until_next = static_cast<double>(pattern.ends[next] - heard_to) / rate;
+    const double until_next = static_cast<double>(target - heard_to) / rate;
     const double wait = std::clamp(until_next, kShortestWait, kLongestWait);
     if (written < total) {
       device_->Wait(wait);

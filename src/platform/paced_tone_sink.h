@@ -62,6 +62,10 @@ class PacedToneSink final : public ToneSink {
   // while its end passes, so that the device tells that moment as promptly as any other
   // (PipeWire's position stands still in a stream that has run out).
   static constexpr double kTailSeconds = 0.04;
+  // A stream is ended only once this much of its tail has been heard as well: a device that
+  // tells its position a little ahead of what is heard (PipeWire by up to a few milliseconds)
+  // does not lose the end of the last tone.
+  static constexpr double kSettleSeconds = 0.02;
   // The loop wakes at least this often, to see the time and the device's position.
   static constexpr double kLongestWait = 0.02;
 

@@ -38,6 +38,9 @@ TEST(PacedToneSink, EachToneIsReportedAsTheDevicesClockPassesItsEnd) {
       EXPECT_GE(heard_then[i], end) << i;  // never before the device has played it
       EXPECT_LE(reported[i] - start, end / kRate + 0.0011) << i;  // and at most 1 ms after
     }
+    // Ended only once the stream has settled: some of the tail has been heard too.
+    EXPECT_GE(f.fake.clock.now() - start,
+              std::floor(exact + 1e-9) / kRate + PacedToneSink::kSettleSeconds - 1e-9);
     // One stream that started full (or whole) and never ran dry, then was ended.
     EXPECT_EQ(f.device->streams(), 1);
     EXPECT_EQ(f.device->start_fills()[0],

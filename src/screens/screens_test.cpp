@@ -215,7 +215,7 @@ TEST(PacedShow, TheSweepPlaysWithoutAGapInRealTime) {
   EXPECT_NEAR(static_cast<double>(f.device->written().size()),
               (sweep + PacedToneSink::kTailSeconds) * testing::FakeSampleDevice::kRate, 1.0);
   ASSERT_EQ(f.fake.keyboard.pauses().size(), 1u);
-  EXPECT_NEAR(f.fake.clock.now(), sweep + 3, 0.002);
+  EXPECT_NEAR(f.fake.clock.now(), sweep + PacedToneSink::kSettleSeconds + 3, 0.002);
 }
 
 // A sound server stopped in the middle of the sweep costs at most a quarter of a second and a
