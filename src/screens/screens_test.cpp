@@ -232,8 +232,7 @@ TEST(PacedShow, AServerThatStopsDuringTheSweepIsGivenUp) {
   const std::size_t written = f.device->written().size();
   TimedRow row(f.fake.clock);
   Console console(row);
-  Platform platform{f.fake.files, console,       f.fake.keyboard,  f.fake.clock,
-                    f.tones,      f.fake.report, f.fake.processors};
+  Platform platform{f.fake.files, console, f.fake.keyboard, f.fake.clock, f.tones, f.fake.report};
   const double before = f.fake.clock.now();
   ShowCompletion(platform, {});
   EXPECT_EQ(f.device->written().size(), written);
