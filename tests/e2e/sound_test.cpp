@@ -1,7 +1,9 @@
-// The show as a person hears it: the real program plays through ALSA's pulse plugin into the null
-// sink of a private PulseAudio server of the test's own (never the machine's), whose monitor
-// parec records. The recordings are compared sample by sample with the tones as the program
-// renders them, and the runs are timed side by side with runs that have no sound device.
+// The show as a person hears it: the real program plays through ALSA into the null sink of a
+// sound server of the test's own (never the machine's): PulseAudio through ALSA's pulse plugin,
+// PipeWire through its own ALSA plugin and through its PulseAudio server, each where it is
+// installed. The sink's output is recorded (parec, pw-record) and compared sample by sample with
+// the tones as the program renders them, and the runs are timed side by side with runs that
+// have no sound device.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -162,16 +164,22 @@ class PulseAudioServer final : public SoundServer {
 };
 
 // PipeWire with its session manager (WirePlumber, on a D-Bus of its own), played through
-// PipeWire's ALSA plugin.
+// PipeWire's ALSA plugin or, `through_pulse`, through its PulseAudio server and ALSA's pulse
+// plugin.
 class PipeWireServer final : public SoundServer {
  public:
-  PipeWireServer() {
-    DefaultDevice("type pipewire");
+  explicit PipeWireServer(bool through_pulse) : through_pulse_(through_pulse) {
+    DefaultDevice(through_pulse ? "type pulse server \"" + PulseAddress() + "\""
+                                : std::string("type pipewire"));
     Start({"pipewire"}, ClientEnv());
     Start({"dbus-daemon", "--session", "--nofork", "--address=unix:path=" + Path("bus")},
           ClientEnv());
     WaitUntil([&] { return fs::exists(Path("bus")) && fs::exists(Path("run/pipewire-0")); });
     Start({"wireplumber"}, ClientEnv());
+    if (through_pulse) {
+      Start({"pipewire-pulse"}, ClientEnv());
+      WaitUntil([&] { return fs::exists(Path("run/pulse/native")); });
+    }
     const pid_t sink = Spawn({"pw-cli", "create-node", "adapter",
                               "{ factory.name=support.null-audio-sink node.name=rec "
                               "media.class=Audio/Sink audio.rate=48000 audio.channels=1 "
@@ -180,20 +188,24 @@ class PipeWireServer final : public SoundServer {
     sink_made_ = WaitFor(sink) == 0;
     std::this_thread::sleep_for(500ms);  // for the session manager to take the sink up
   }
-  static bool Installed() {
-    return std::system(
-               "for c in pipewire wireplumber pw-cli pw-record dbus-daemon; do "
-               "command -v $c > /dev/null || exit 1; done; "
-               "ls /usr/lib/*/alsa-lib/libasound_module_pcm_pipewire.so > /dev/null "
-               "2>&1") == 0;
+  static bool Installed(bool through_pulse) {
+    const std::string plugin = through_pulse ? "pulse" : "pipewire";
+    return std::system(("for c in pipewire wireplumber pw-cli pw-record dbus-daemon" +
+                        std::string(through_pulse ? " pipewire-pulse" : "") +
+                        "; do command -v $c > /dev/null || exit 1; done; "
+                        "ls /usr/lib/*/alsa-lib/libasound_module_pcm_" +
+                        plugin + ".so > /dev/null 2>&1")
+                           .c_str()) == 0;
   }
-  const char* Name() const override { return "PipeWire"; }
-  bool Running() const override { return sink_made_; }
+  const char* Name() const override { return through_pulse_ ? "PW-pulse" : "PipeWire"; }
+  bool Running() const override {
+    return sink_made_ && (!through_pulse_ || fs::exists(Path("run/pulse/native")));
+  }
   Env ClientEnv() const override {
     Env env = SoundServer::ClientEnv();
     env.emplace_back("PIPEWIRE_RUNTIME_DIR", Path("run"));
     env.emplace_back("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + Path("bus"));
-    env.emplace_back("PULSE_SERVER", "");
+    env.emplace_back("PULSE_SERVER", through_pulse_ ? PulseAddress() : "");
     return env;
   }
   std::vector<std::string> Recorder() const override {
@@ -205,6 +217,8 @@ class PipeWireServer final : public SoundServer {
   }
 
  private:
+  std::string PulseAddress() const { return "unix:" + Path("run/pulse/native"); }
+  bool through_pulse_;
   bool sink_made_ = false;
 };
 
@@ -466,11 +480,21 @@ TEST(Sound, OnPulseAudioTheShowIsHeardWholeAndOnTime) {
 }
 
 TEST(Sound, OnPipeWireTheShowIsHeardWholeAndOnTime) {
-  if (!PipeWireServer::Installed()) {
+  if (!PipeWireServer::Installed(false)) {
     GTEST_SKIP() << "needs pipewire, wireplumber, pw-cli, pw-record, dbus-daemon and PipeWire's "
                     "ALSA plugin (apt-get install pipewire pipewire-alsa wireplumber dbus)";
   }
-  PipeWireServer server;
+  PipeWireServer server(false);
+  CheckTheShow(server);
+}
+
+TEST(Sound, OnPipeWiresPulseAudioServerTheShowIsHeardWholeAndOnTime) {
+  if (!PipeWireServer::Installed(true)) {
+    GTEST_SKIP() << "needs pipewire, pipewire-pulse, wireplumber, pw-cli, pw-record, dbus-daemon "
+                    "and ALSA's pulse plugin (apt-get install pipewire pipewire-pulse wireplumber "
+                    "dbus libasound2-plugins)";
+  }
+  PipeWireServer server(true);
   CheckTheShow(server);
 }
 
