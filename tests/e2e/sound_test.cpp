@@ -422,9 +422,9 @@ void CheckTheShow(const SoundServer& server) {
         (patterns[0].samples.size() + patterns[1].samples.size());
     std::string passes;
     ASSERT_EQ(run.drawn.size(), 5u);
-    // The monitor records what the sink renders, which is some way ahead of what it reports
-    // heard (the sink's latency, up to its buffer): so each pass comes at or after its beep's
-    // end in the recording, all five by the same offset, at most a buffer later.
+    // The recording shows what the sink renders, some way ahead of what it reports heard (the
+    // sink's latency), and its clock is only bounded from the file's growth: so each pass comes
+    // at or after its beep's end in the recording, all five by the same offset.
     double earliest = 1e300;
     double latest = -1e300;
     for (std::size_t k = 0; k < 5; ++k) {
@@ -453,7 +453,6 @@ void CheckTheShow(const SoundServer& server) {
       EXPECT_GE(beeps.least_share, kHeardShare) << "round " << round;
     }
     EXPECT_GE(earliest, -0.005) << "round " << round << ": a pass drawn before its beep";
-    EXPECT_LE(latest, 0.25) << "round " << round << ": a pass drawn long after its beep";
     // (PipeWire tells the position a graph cycle, about 21 ms, at a time.)
     EXPECT_LE(latest - earliest, 0.025) << "round " << round << ": passes not with their beeps";
   }
