@@ -2,11 +2,16 @@
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <vector>
 
 namespace zelkam {
 namespace {
 
-constexpr unsigned kLatencyMicroseconds = 100000;
 constexpr const char* kLibrary = "libasound.so.2";
 
 void SilentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
@@ -19,9 +24,12 @@ struct AlsaLibrary {
   // clang-format off
 #define ZELKAM_ALSA_FUNCTIONS(X) \
   X(snd_lib_error_set_handler) \
-  X(snd_pcm_open) X(snd_pcm_open_lconf) X(snd_pcm_set_params) X(snd_pcm_close) \
-  X(snd_pcm_writei) X(snd_pcm_recover) X(snd_pcm_drain) X(snd_pcm_prepare) \
-  X(snd_pcm_delay) X(snd_pcm_state) X(snd_pcm_sw_params_sizeof) X(snd_pcm_sw_params_current) \
+  X(snd_pcm_open) X(snd_pcm_open_lconf) X(snd_pcm_set_params) X(snd_pcm_get_params) \
+  X(snd_pcm_close) X(snd_pcm_writei) X(snd_pcm_recover) X(snd_pcm_prepare) X(snd_pcm_start) \
+  X(snd_pcm_drop) X(snd_pcm_delay) X(snd_pcm_state) \
+  X(snd_pcm_poll_descriptors_count) X(snd_pcm_poll_descriptors) \
+  X(snd_pcm_poll_descriptors_revents) \
+  X(snd_pcm_sw_params_sizeof) X(snd_pcm_sw_params_current) \
   X(snd_pcm_sw_params_set_start_threshold) X(snd_pcm_sw_params) \
   X(snd_config_top) X(snd_config_load) X(snd_config_delete) \
   X(snd_input_buffer_open) X(snd_input_close)
@@ -52,14 +60,27 @@ const AlsaLibrary* LoadAlsa() {
   return alsa.loaded ? &alsa : nullptr;
 }
 
-// The stream plays from the first sample on, instead of once its buffer is full (what
-// snd_pcm_set_params sets up): a tone is heard when it is written, and its end can be awaited.
-bool StartAtFirstSample(const AlsaLibrary& alsa, snd_pcm_t* pcm) {
-  std::vector<unsigned char> storage(alsa.snd_pcm_sw_params_sizeof());
-  auto* params = reinterpret_cast<snd_pcm_sw_params_t*>(storage.data());
-  return alsa.snd_pcm_sw_params_current(pcm, params) >= 0 &&
-         alsa.snd_pcm_sw_params_set_start_threshold(pcm, params, 1) >= 0 &&
-         alsa.snd_pcm_sw_params(pcm, params) >= 0;
+int OpenPcm(const AlsaLibrary& alsa, snd_pcm_t** pcm, const std::string& device,
+            const std::string& config_text) {
+  if (config_text.empty()) {
+    return alsa.snd_pcm_open(pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  }
+  snd_config_t* config = nullptr;
+  snd_input_t* input = nullptr;
+  int result = alsa.snd_config_top(&config);
+  if (result < 0) return result;
+  result = alsa.snd_input_buffer_open(&input, config_text.data(),
+                                      static_cast<ssize_t>(config_text.size()));
+  if (result >= 0) {
+    result = alsa.snd_config_load(config, input);
+    alsa.snd_input_close(input);
+  }
+  if (result >= 0) {
+    result = alsa.snd_pcm_open_lconf(pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK,
+                                     config);
+  }
+  alsa.snd_config_delete(config);
+  return result;
 }
 
 }  // namespace
@@ -69,63 +90,97 @@ std::unique_ptr<AlsaPcm> AlsaPcm::Open(const std::string& device, const std::str
   if (alsa == nullptr) return nullptr;
   alsa->snd_lib_error_set_handler(SilentAlsaErrors);
   snd_pcm_t* pcm = nullptr;
-  int result;
-  if (config_text.empty()) {
-    result = alsa->snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
-  } else {
-    snd_config_t* config = nullptr;
-    snd_input_t* input = nullptr;
-    if (alsa->snd_config_top(&config) < 0) return nullptr;
-    result = alsa->snd_input_buffer_open(&input, config_text.data(),
-                                         static_cast<ssize_t>(config_text.size()));
-    if (result >= 0) {
-      result = alsa->snd_config_load(config, input);
-      alsa->snd_input_close(input);
-    }
-    if (result >= 0) {
-      result = alsa->snd_pcm_open_lconf(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0, config);
-    }
-    alsa->snd_config_delete(config);
-  }
-  if (result < 0) return nullptr;
+  if (OpenPcm(*alsa, &pcm, device, config_text) < 0) return nullptr;
+  snd_pcm_uframes_t buffer = 0;
+  snd_pcm_uframes_t period = 0;
   if (alsa->snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                               kSampleRate, 1, kLatencyMicroseconds) < 0 ||
-      !StartAtFirstSample(*alsa, pcm)) {
+                               kSampleRate, 1, kBufferMicroseconds) < 0 ||
+      alsa->snd_pcm_get_params(pcm, &buffer, &period) < 0 || buffer == 0) {
     alsa->snd_pcm_close(pcm);
     return nullptr;
   }
-  return std::unique_ptr<AlsaPcm>(new AlsaPcm(*alsa, pcm));
+  return std::unique_ptr<AlsaPcm>(new AlsaPcm(*alsa, pcm, buffer));
 }
 
+// A device given up in the middle of a stream may be a sound server that stopped answering:
+// closing it could wait for the server, so the process's end closes it instead.
 AlsaPcm::~AlsaPcm() {
-  Drain();
+  if (abandoned_) return;
   alsa_.snd_pcm_close(pcm_);
 }
 
-std::optional<long> AlsaPcm::FramesQueued() {
-  if (broken_ || alsa_.snd_pcm_state(pcm_) != SND_PCM_STATE_RUNNING) return std::nullopt;
-  snd_pcm_sframes_t delay = 0;
-  if (alsa_.snd_pcm_delay(pcm_, &delay) < 0) return std::nullopt;
-  return static_cast<long>(delay);
+// The stream starts by itself once `start_frames` are in the buffer: a sound server gets a full
+// buffer at the start, and no sample is lost while it gets going.
+bool AlsaPcm::Begin(std::size_t start_frames) {
+  if (broken_) return false;
+  since_prepare_ = 0;
+  std::vector<unsigned char> storage(alsa_.snd_pcm_sw_params_sizeof());
+  auto* params = reinterpret_cast<snd_pcm_sw_params_t*>(storage.data());
+  broken_ = alsa_.snd_pcm_prepare(pcm_) < 0 || alsa_.snd_pcm_sw_params_current(pcm_, params) < 0 ||
+            alsa_.snd_pcm_sw_params_set_start_threshold(pcm_, params, start_frames) < 0 ||
+            alsa_.snd_pcm_sw_params(pcm_, params) < 0;
+  return !broken_;
 }
 
-void AlsaPcm::Write(const std::vector<short>& samples) {
-  std::size_t done = 0;
-  while (!broken_ && done < samples.size()) {
-    const snd_pcm_sframes_t n =
-        alsa_.snd_pcm_writei(pcm_, samples.data() + done, samples.size() - done);
-    if (n >= 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (alsa_.snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
-      broken_ = true;  // the device went away; the rest of the run is silent
-    }
+std::optional<std::size_t> AlsaPcm::Write(std::span<const short> samples) {
+  if (broken_) return std::nullopt;
+  const snd_pcm_sframes_t n = alsa_.snd_pcm_writei(pcm_, samples.data(), samples.size());
+  if (n >= 0) {
+    since_prepare_ += static_cast<std::size_t>(n);
+    return static_cast<std::size_t>(n);
+  }
+  if (n == -EAGAIN) return 0;
+  // An underrun or a suspend: readied again, everything before was played.
+  if (alsa_.snd_pcm_recover(pcm_, static_cast<int>(n), 1) < 0) {
+    broken_ = true;
+    return std::nullopt;
+  }
+  since_prepare_ = 0;
+  return 0;
+}
+
+void AlsaPcm::Start() {
+  if (!broken_ && since_prepare_ > 0 && alsa_.snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
+    broken_ = alsa_.snd_pcm_start(pcm_) < 0;
   }
 }
 
-void AlsaPcm::Drain() {
+std::optional<long> AlsaPcm::FramesQueued() {
+  if (broken_) return std::nullopt;
+  switch (alsa_.snd_pcm_state(pcm_)) {
+    case SND_PCM_STATE_PREPARED:
+      return static_cast<long>(since_prepare_);
+    case SND_PCM_STATE_XRUN:  // ran dry: everything written has been played
+      return 0;
+    case SND_PCM_STATE_RUNNING:
+    case SND_PCM_STATE_DRAINING: {
+      snd_pcm_sframes_t delay = 0;
+      const int result = alsa_.snd_pcm_delay(pcm_, &delay);
+      if (result == -EPIPE) return 0;
+      if (result < 0) return std::nullopt;
+      return static_cast<long>(delay);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+void AlsaPcm::Wait(double seconds) {
   if (broken_) return;
-  alsa_.snd_pcm_drain(pcm_);
-  alsa_.snd_pcm_prepare(pcm_);  // ready for the next tone
+  const int count = alsa_.snd_pcm_poll_descriptors_count(pcm_);
+  if (count <= 0) return;
+  std::vector<pollfd> fds(static_cast<std::size_t>(count));
+  if (alsa_.snd_pcm_poll_descriptors(pcm_, fds.data(), static_cast<unsigned>(count)) < 0) return;
+  const int milliseconds = std::max(1, static_cast<int>(std::ceil(seconds * 1000)));
+  if (::poll(fds.data(), fds.size(), milliseconds) > 0) {
+    unsigned short revents = 0;  // read, so that the device's wake-up is used up
+    alsa_.snd_pcm_poll_descriptors_revents(pcm_, fds.data(), static_cast<unsigned>(count),
+                                           &revents);
+  }
+}
+
+void AlsaPcm::End() {
+  if (!broken_) alsa_.snd_pcm_drop(pcm_);
 }
 
 std::unique_ptr<ToneSink> OpenAlsaToneSink(Clock& clock, const std::string& device,

@@ -34,14 +34,26 @@ std::vector<short> Record(const std::vector<std::pair<double, double>>& tones) {
     PosixClock clock;
     auto sink = OpenAlsaToneSink(clock, "capture", config);
     if (!sink) return {};
-    for (const auto& [hertz, ticks] : tones) sink->PlayTone(hertz, ticks);
-    sink->Drain();
+    std::vector<Tone> pattern;
+    for (const auto& [hertz, ticks] : tones) pattern.push_back({hertz, ticks});
+    std::size_t heard = 0;
+    sink->PlayPattern(pattern, [&](std::size_t i) { heard += i == heard ? 1 : 0; });
+    if (heard != pattern.size()) return {};
   }
   std::ifstream in(out, std::ios::binary);
   const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
   fs::remove(out);
   std::vector<short> samples(bytes.size() / 2);
   std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  // Each stream has its lead-in and its tail of silence around the tones.
+  const auto lead_in = static_cast<std::size_t>(PacedToneSink::kLeadInSeconds * kRate);
+  const auto tail = static_cast<std::size_t>(PacedToneSink::kTailSeconds * kRate);
+  if (samples.size() < lead_in + tail) return {};
+  for (std::size_t i = 0; i < lead_in; ++i) {
+    if (samples[i] != 0 || samples[samples.size() - 1 - i % tail] != 0) return {};
+  }
+  samples.erase(samples.end() - static_cast<long>(tail), samples.end());
+  samples.erase(samples.begin(), samples.begin() + static_cast<long>(lead_in));
   return samples;
 }
 

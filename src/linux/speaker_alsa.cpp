@@ -10,9 +10,8 @@ namespace {
 class FirstToneOpens final : public ToneSink {
  public:
   explicit FirstToneOpens(Clock& clock) : clock_(clock) {}
-  void PlayTone(double hertz, double ticks) override { Device().PlayTone(hertz, ticks); }
-  void Drain() override {
-    if (device_) device_->Drain();
+  void PlayPattern(std::span<const Tone> tones, const ToneHeard& heard) override {
+    Device().PlayPattern(tones, heard);
   }
 
  private:

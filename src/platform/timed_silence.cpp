@@ -2,8 +2,11 @@
 
 namespace zelkam {
 
-void TimedSilence::PlayTone(double /*hertz*/, double ticks) {
-  clock_.Sleep(ticks * kSecondsPerTick);
+void PlayInSilence(Clock& clock, std::span<const Tone> tones, const ToneHeard& heard) {
+  for (std::size_t i = 0; i < tones.size(); ++i) {
+    clock.Sleep(tones[i].ticks * kSecondsPerTick);
+    if (heard) heard(i);
+  }
 }
 
 }  // namespace zelkam

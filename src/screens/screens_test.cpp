@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <span>
 #include <string>
 
 #include "core/version.h"
@@ -12,7 +14,6 @@ namespace zelkam {
 namespace {
 
 using testing::FakePlatform;
-using testing::RecordingToneSink;
 
 TEST(Logo, RowsAreFullWidthOfBlanksAndBlocksOnly) {
   const auto& logo = LogoRows();
@@ -82,10 +83,10 @@ TEST(StartupChirp, SweepsWithClicksThenPausesThreeSeconds) {
   const auto& tones = fake.tones.tones();
   ASSERT_EQ(tones.size(), 62u);
   for (int p = 10; p <= 40; ++p) {
-    EXPECT_EQ(tones[2 * (p - 10)], (RecordingToneSink::Tone{p * 40.0, 0.1}));
-    EXPECT_EQ(tones[2 * (p - 10) + 1], (RecordingToneSink::Tone{13000.0, 0.2}));
+    EXPECT_EQ(tones[2 * (p - 10)], (Tone{p * 40.0, 0.1}));
+    EXPECT_EQ(tones[2 * (p - 10) + 1], (Tone{13000.0, 0.2}));
   }
-  EXPECT_EQ(fake.tones.drains(), std::vector<std::size_t>{62});  // all heard before the pause
+  EXPECT_EQ(fake.tones.patterns(), std::vector<std::size_t>{62});  // one stream, then the pause
   ASSERT_EQ(fake.keyboard.pauses().size(), 1u);
   EXPECT_EQ(fake.keyboard.pauses()[0].requested, 3);
   EXPECT_TRUE(fake.keyboard.pauses()[0].ended_by_key);
@@ -110,8 +111,8 @@ TEST_P(CompletionTest, SlidesTheMessageAlongRow21) {
   FakePlatform fake;
   fake.console.PrintText("old", false);
   ShowCompletion(fake.platform, {c.quiet, c.no_screen});
-  EXPECT_EQ(fake.tones.tones(),
-            std::vector<RecordingToneSink::Tone>(c.beeps, RecordingToneSink::Tone{7000, 0.3}));
+  EXPECT_EQ(fake.tones.tones(), std::vector<Tone>(c.beeps, Tone{7000, 0.3}));
+  EXPECT_EQ(fake.tones.patterns().size(), c.beeps > 0 ? 1u : 0u);
   Console& console = fake.console;
   if (c.message) {
     EXPECT_EQ(console.RowText(21),
@@ -132,8 +133,12 @@ TEST_P(CompletionTest, SlidesTheMessageAlongRow21) {
 class RowAtEachBeep final : public ToneSink {
  public:
   explicit RowAtEachBeep(Console& console) : console_(console) {}
-  void PlayTone(double, double) override { rows.push_back(console_.RowText(21)); }
-  void Drain() override {}
+  void PlayPattern(std::span<const Tone> tones, const ToneHeard& heard) override {
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+      rows.push_back(console_.RowText(21));
+      heard(i);
+    }
+  }
   std::vector<std::string> rows;
 
  private:
@@ -176,33 +181,65 @@ class TimedRow final : public DisplaySink {
   testing::FakeClock& clock_;
 };
 
-// The completion slides with its beeps: each pass is drawn as its beep ends, not all at once.
-TEST(PacedShow, CompletionPassesAreSpreadOverTheBeeps) {
+// The completion slides with its beeps: each pass is drawn as the device's clock says its beep
+// has been heard, not as the beeps are handed over (all of them fit in the device's buffer).
+TEST(PacedShow, EachCompletionPassIsDrawnAsItsBeepHasBeenHeard) {
   testing::PacedFakePlatform f;
   TimedRow row(f.fake.clock);
   Console console(row);
   Platform platform{f.fake.files, console, f.fake.keyboard, f.fake.clock, f.tones, f.fake.report};
   ShowCompletion(platform, {});
   ASSERT_EQ(row.drawn_at.size(), 5u);
+  ASSERT_EQ(f.device->start_times().size(), 1u);
+  const double start = f.device->start_times()[0];
   for (std::size_t pass = 0; pass < 5; ++pass) {
-    const double beep_end = (pass + 1) * kBeepSeconds;
-    EXPECT_GE(row.drawn_at[pass], beep_end - PacedToneSink::kHeardSeconds - 1e-4) << pass;
-    EXPECT_LE(row.drawn_at[pass], beep_end) << pass;
+    const double beep_end = start + PacedToneSink::kLeadInSeconds +
+                            std::floor((pass + 1) * kBeepSeconds * 48000) / 48000;
+    EXPECT_GE(row.drawn_at[pass], beep_end - 1e-9) << pass;
+    EXPECT_LE(row.drawn_at[pass], beep_end + 0.0011) << pass;
   }
   EXPECT_EQ(f.device->gaps(), 0);
+  // The buffer was full when it began to play.
+  EXPECT_EQ(f.device->start_fills()[0], testing::FakeSampleDevice::kBufferFrames);
 }
 
-// The sweep's 62 tones reach the device as one stream, in its own time.
+// The sweep's 62 tones reach the device as one stream, in its own time, and the pause begins
+// once the device has played it.
 TEST(PacedShow, TheSweepPlaysWithoutAGapInRealTime) {
   testing::PacedFakePlatform f;
   PlayStartupChirp(f.platform);
   EXPECT_EQ(f.device->gaps(), 0);
-  const double sweep = 31 * 0.3 * kSecondsPerTick;
+  EXPECT_EQ(f.device->streams(), 1);
+  EXPECT_EQ(f.device->start_fills()[0], testing::FakeSampleDevice::kBufferFrames);
+  const double sweep = PacedToneSink::kLeadInSeconds + 31 * 0.3 * kSecondsPerTick;
   EXPECT_NEAR(static_cast<double>(f.device->written().size()),
-              sweep * testing::FakeSampleDevice::kRate, 1.0);
-  // The pause began once the sweep had been heard.
+              (sweep + PacedToneSink::kTailSeconds) * testing::FakeSampleDevice::kRate, 1.0);
   ASSERT_EQ(f.fake.keyboard.pauses().size(), 1u);
-  EXPECT_NEAR(f.fake.clock.now(), sweep + 3, 1e-3);
+  EXPECT_NEAR(f.fake.clock.now(), sweep + PacedToneSink::kSettleSeconds + 3, 0.002);
+}
+
+// A sound server stopped in the middle of the sweep costs at most a quarter of a second and a
+// tick; the rest of the run is timed silence, and the completion slides all the same.
+TEST(PacedShow, AServerThatStopsDuringTheSweepIsGivenUp) {
+  testing::PacedFakePlatform f;
+  f.device->StallAt(0.3);
+  PlayStartupChirp(f.platform);
+  const double sweep = PacedToneSink::kLeadInSeconds + 31 * 0.3 * kSecondsPerTick;
+  EXPECT_LE(f.fake.clock.now() - 3,
+            sweep + PacedToneSink::kGiveUpAfter + kSecondsPerTick + PacedToneSink::kLongestWait);
+  EXPECT_TRUE(f.tones.GivenUp());
+  EXPECT_TRUE(f.device->abandoned());
+  const std::size_t written = f.device->written().size();
+  TimedRow row(f.fake.clock);
+  Console console(row);
+  Platform platform{f.fake.files, console, f.fake.keyboard, f.fake.clock, f.tones, f.fake.report};
+  const double before = f.fake.clock.now();
+  ShowCompletion(platform, {});
+  EXPECT_EQ(f.device->written().size(), written);
+  ASSERT_EQ(row.drawn_at.size(), 5u);
+  for (std::size_t pass = 0; pass < 5; ++pass) {
+    EXPECT_NEAR(row.drawn_at[pass] - before, (pass + 1) * kBeepSeconds, 1e-9) << pass;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, CompletionTest,

@@ -1,5 +1,7 @@
 #include "screens/startup_chirp.h"
 
+#include <vector>
+
 namespace zelkam {
 namespace {
 
@@ -13,11 +15,14 @@ constexpr double kPauseSeconds = 3;
 
 }  // namespace
 
+// The sweep is one pattern, so that it reaches the speaker as one unbroken stream.
 void PlayStartupChirp(Platform& platform) {
+  std::vector<Tone> sweep;
   for (int p = kFirstStep; p <= kLastStep; ++p) {
-    PlayTone(platform, p * kStepHertz, kStepTicks);
-    PlayTone(platform, kClickHertz, kClickTicks);
+    sweep.push_back({p * kStepHertz, kStepTicks});
+    sweep.push_back({kClickHertz, kClickTicks});
   }
+  PlayTones(platform, sweep, {});
   Pause(platform, kPauseSeconds);
 }
 

@@ -31,34 +31,70 @@ bool FakeKeyboard::Pause(double seconds) {
   return by_key;
 }
 
-void RecordingToneSink::PlayTone(double hertz, double ticks) {
-  tones_.push_back({hertz, ticks});
-  clock_.Advance(ticks * kSecondsPerTick);
-}
-
-long FakeSampleDevice::Played() const {
-  if (started_ < 0) return 0;
-  const auto position = static_cast<long>(std::floor((clock_.now() - started_) * kRate + 1e-6));
-  return std::min(position, static_cast<long>(written_.size()));
-}
-
-void FakeSampleDevice::Write(const std::vector<short>& samples) {
-  if (started_ < 0) {
-    started_ = clock_.now();
-  } else if (Played() >= static_cast<long>(written_.size())) {
-    ++gaps_;
-    // The device starts again from the new samples.
-    started_ = clock_.now() - static_cast<double>(written_.size()) / kRate;
+void RecordingToneSink::PlayPattern(std::span<const Tone> tones, const ToneHeard& heard) {
+  patterns_.push_back(tones.size());
+  for (std::size_t i = 0; i < tones.size(); ++i) {
+    tones_.push_back(tones[i]);
+    clock_.Advance(tones[i].ticks * kSecondsPerTick);
+    if (heard) heard(i);
   }
-  written_.insert(written_.end(), samples.begin(), samples.end());
+}
+
+std::size_t FakeSampleDevice::Played() const {
+  if (!started_) return 0;
+  const double now = std::min(clock_.now(), stall_at_);
+  const double position = std::floor((now - started_at_) * kRate + 1e-6);
+  return static_cast<std::size_t>(std::clamp(position, 0.0, static_cast<double>(stream_written_)));
+}
+
+void FakeSampleDevice::StartNow() {
+  started_ = true;
+  started_at_ = clock_.now();
+  start_fills_.push_back(stream_written_);
+  start_times_.push_back(clock_.now());
+}
+
+bool FakeSampleDevice::Begin(std::size_t start_frames) {
+  ++streams_;
+  stream_written_ = 0;
+  threshold_ = std::max<std::size_t>(start_frames, 1);
+  started_ = false;
+  return true;
+}
+
+std::optional<std::size_t> FakeSampleDevice::Write(std::span<const short> samples) {
+  if (clock_.now() >= stall_at_) return 0;
+  const std::size_t room = kBufferFrames - (stream_written_ - Played());
+  const std::size_t taken = std::min(room, samples.size());
+  if (taken == 0) return 0;
+  if (started_ &&
+      (clock_.now() - started_at_) * kRate > static_cast<double>(stream_written_) + 0.5) {
+    ++gaps_;  // it ran dry, and starts again from the new samples
+    started_at_ = clock_.now() - static_cast<double>(stream_written_) / kRate;
+  }
+  written_.insert(written_.end(), samples.begin(), samples.begin() + static_cast<long>(taken));
+  stream_written_ += taken;
+  if (!started_ && stream_written_ >= threshold_) StartNow();
+  return taken;
+}
+
+void FakeSampleDevice::Start() {
+  if (!started_ && stream_written_ > 0) StartNow();
 }
 
 std::optional<long> FakeSampleDevice::FramesQueued() {
-  return static_cast<long>(written_.size()) - Played();
+  return static_cast<long>(stream_written_ - Played());
 }
 
-void FakeSampleDevice::Drain() {
-  if (const auto queued = FramesQueued()) clock_.Advance(static_cast<double>(*queued) / kRate);
+void FakeSampleDevice::Wait(double seconds) {
+  const std::size_t queued = stream_written_ - Played();
+  const double until_room =
+      static_cast<double>(queued) - static_cast<double>(kBufferFrames - kRoomFrames);
+  if (!started_ || clock_.now() >= stall_at_ || until_room / kRate >= seconds) {
+    clock_.Advance(seconds);
+  } else if (until_room > 0) {
+    clock_.Advance(until_room / kRate);
+  }
 }
 
 FakePlatform::FakePlatform() : platform{files, console, keyboard, clock, tones, report} {}

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,47 +52,73 @@ class FakeKeyboard final : public Keyboard {
 
 class RecordingToneSink final : public ToneSink {
  public:
-  struct Tone {
-    double hertz;
-    double ticks;
-    bool operator==(const Tone&) const = default;
-  };
-
   explicit RecordingToneSink(FakeClock& clock) : clock_(clock) {}
-  void PlayTone(double hertz, double ticks) override;
-  void Drain() override { drains_.push_back(tones_.size()); }
+  // Each tone lasts its time on the clock and is reported heard as it ends.
+  void PlayPattern(std::span<const Tone> tones, const ToneHeard& heard) override;
+  // Every tone played, in order.
   const std::vector<Tone>& tones() const { return tones_; }
-  // For each drain, how many tones had been played by then.
-  const std::vector<std::size_t>& drains() const { return drains_; }
+  // How many tones each pattern had.
+  const std::vector<std::size_t>& patterns() const { return patterns_; }
 
  private:
   FakeClock& clock_;
   std::vector<Tone> tones_;
-  std::vector<std::size_t> drains_;
+  std::vector<std::size_t> patterns_;
 };
 
-// A sound device that plays in real time on the fake clock: from the first write on, its
-// playback position advances with the clock, and it notes every moment it ran out of samples.
+// A sound device that plays in real time on the fake clock, as a sound server does. A stream
+// starts once its start threshold has been written (or at Start); from then on its position
+// advances with the clock, one frame each 1/kRate s, up to what has been written. Its buffer
+// holds kBufferFrames. From StallAt's moment on it stops, as a server stopped with SIGSTOP:
+// the position stands still and the buffer takes nothing more.
 class FakeSampleDevice final : public SampleDevice {
  public:
   static constexpr unsigned kRate = 48000;
+  static constexpr std::size_t kBufferFrames = 4800;             // 100 ms
+  static constexpr std::size_t kRoomFrames = kBufferFrames / 4;  // what ends a Wait
+
   explicit FakeSampleDevice(FakeClock& clock) : clock_(clock) {}
+  void StallAt(double seconds) { stall_at_ = seconds; }
+
   unsigned Rate() const override { return kRate; }
-  void Write(const std::vector<short>& samples) override;
+  std::size_t BufferFrames() const override { return kBufferFrames; }
+  bool Begin(std::size_t start_frames) override;
+  std::optional<std::size_t> Write(std::span<const short> samples) override;
+  void Start() override;
   std::optional<long> FramesQueued() override;
-  void Drain() override;
-  // The samples written, in order.
+  void Wait(double seconds) override;
+  void End() override { ++ended_; }
+  void Abandon() override { abandoned_ = true; }
+
+  // The samples written, of all streams, in order.
   const std::vector<short>& written() const { return written_; }
-  // How often a write found everything before it played already (a gap in the sound).
+  // How often a stream ran dry before more of it was written (a gap in the sound).
   int gaps() const { return gaps_; }
+  // For each stream, how many frames it held when it began to play.
+  const std::vector<std::size_t>& start_fills() const { return start_fills_; }
+  // The clock when each stream began to play.
+  const std::vector<double>& start_times() const { return start_times_; }
+  int streams() const { return streams_; }
+  int ended() const { return ended_; }
+  bool abandoned() const { return abandoned_; }
 
  private:
-  long Played() const;
+  std::size_t Played() const;
+  void StartNow();
 
   FakeClock& clock_;
+  double stall_at_ = 1e300;
   std::vector<short> written_;
-  double started_ = -1;  // clock time of the first write; the position counts from there
+  std::size_t stream_written_ = 0;  // frames of the current stream written
+  std::size_t threshold_ = 1;
+  bool started_ = false;
+  double started_at_ = 0;  // clock time at which the stream's position was 0
   int gaps_ = 0;
+  int streams_ = 0;
+  int ended_ = 0;
+  bool abandoned_ = false;
+  std::vector<std::size_t> start_fills_;
+  std::vector<double> start_times_;
 };
 
 class RecordingReport final : public ErrorReport {

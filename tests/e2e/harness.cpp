@@ -43,6 +43,10 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 namespace {
 
+// An empty ALSA configuration: it names no device, so the program's default device does not
+// open and every tone is silence of its length, as on a machine without sound.
+constexpr const char* kNoSoundDevice = "/dev/null";
+
 void Drain(int& fd, std::string* into) {
   if (fd < 0) return;
   char buf[4096];
@@ -150,6 +154,7 @@ Outcome RunZelkam(const fs::path& dir, const std::vector<std::string>& args,
     ::setenv("LANG", "C.UTF-8", 1);
     ::unsetenv("LC_ALL");
     ::unsetenv("LC_CTYPE");
+    ::setenv("ALSA_CONFIG_PATH", kNoSoundDevice, 1);
     for (const auto& [name, value] : options.env) {
       if (value.empty()) {
         ::unsetenv(name.c_str());

@@ -50,8 +50,11 @@ struct Options {
   // The terminal's size.
   int rows = 25;
   int columns = 80;
-  // The environment beyond the test's own: TERM=xterm, LANG=C.UTF-8 and no LC_ALL or LC_CTYPE,
-  // then these (an empty value unsets the variable).
+  // The environment beyond the test's own: TERM=xterm, LANG=C.UTF-8, no LC_ALL or LC_CTYPE,
+  // and ALSA_CONFIG_PATH=/dev/null, an ALSA configuration without a single device, so that the
+  // show's tones are timed silence whatever sound server or card the machine has; then these
+  // (an empty value unsets the variable, and ALSA_CONFIG_PATH empty gives the machine's own
+  // configuration back, for a test that starts a device of its own).
   std::vector<std::pair<std::string, std::string>> env;
 };
 
