@@ -45,6 +45,15 @@ void RaiseUntrustedLink(std::string_view link, uid_t link_owner,
         "what it leads to (chown -h)");
 }
 
+void RaiseUntrustedHardLink(std::string_view name) {
+  Raise(ErrorNumber::kPathFileAccessError,
+        "has other hard links, in a directory that others may write or that belongs to another "
+        "user: not written through, as another user's link could steer the run",
+        std::string(name),
+        "a file with other hard links is written in place only in a directory that its owner "
+        "alone may write; remove the other links (ls -li, find -samefile) or the file");
+}
+
 void RaiseNotARegularFile(std::string_view name, std::string_view kind) {
   Raise(ErrorNumber::kPathFileAccessError,
         "is " + std::string(kind) + ", not a regular file; nothing of it was read",

@@ -16,6 +16,10 @@ namespace zelkam {
 [[noreturn]] void RaiseUntrustedLink(std::string_view link, uid_t link_owner,
                                      std::optional<uid_t> target_owner);
 
+// 75 for a display file with other hard links, in a directory that others may write, which is
+// not written through.
+[[noreturn]] void RaiseUntrustedHardLink(std::string_view name);
+
 // What an entry that is no regular file is, in words: "a FIFO", "a character device", ...
 std::string KindOf(const struct stat& st);
 

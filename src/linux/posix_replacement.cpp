@@ -227,6 +227,22 @@ void Sweep(int directory) {
   });
 }
 
+// True when a name with other hard links, in the directory open as `directory`, can only have
+// been made by a user the run may write for: the directory can be written by its owner alone,
+// and that owner is root, the run's user or the file's own owner. Anywhere else another user
+// could have linked any file there (where the system does not protect hard links), and writing
+// the display file in place would write that file.
+bool TrustedHardLink(int directory, const struct stat& file) {
+  struct stat st;
+  if (::fstat(directory, &st) != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return false;
+  return st.st_uid == 0 || st.st_uid == ::geteuid() || st.st_uid == file.st_uid;
+}
+
+// A marker that runs of this user made: a regular file of its own, with no other name.
+bool OwnMarker(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+}
+
 bool Lock(int fd, int how) {
   while (::flock(fd, how) != 0) {
     if (errno != EINTR) return false;
@@ -256,6 +272,13 @@ LeftoverWatch::LeftoverWatch(int directory) : directory_(directory) {
                     O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     }
     struct stat st;
+    if (fd >= 0 && !made && ::fstat(fd, &st) == 0 && !OwnMarker(st)) {
+      // Not a marker of the program's runs: another user's file, or a hard link to some other
+      // file, which the run must never cut or write. Its name goes, and the marker is made anew.
+      ::close(fd);
+      if (::unlinkat(directory, kWritingMarker, 0) == 0) continue;
+      fd = -1;
+    }
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
       // No marker to be had (a directory the run may not add to, something else at its name):
       // every run sweeps, as no run can tell another's end.
@@ -295,6 +318,9 @@ std::unique_ptr<OutputFile> OpenForReplacement(ReplacementTarget target) {
   if (target.existing) {
     const struct stat& st = *target.existing;
     if (S_ISDIR(st.st_mode)) RaiseAtTheName(EISDIR, target.shown);
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1 && !TrustedHardLink(target.directory.get(), st)) {
+      RaiseUntrustedHardLink(target.shown);
+    }
     // A device or FIFO is written as it always was; nothing is created beside it. Nor beside a
     // file mounted over its name (a bind mount), which no rename can replace.
     if (!S_ISREG(st.st_mode) || st.st_nlink > 1 || target.kernel_link ||

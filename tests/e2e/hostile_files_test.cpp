@@ -153,6 +153,26 @@ TEST_F(Hostile, AStateFileThatIsNoRegularFileEndsAtOnce) {
   }
 }
 
+// Hard links to root's file planted in another user's folder (where the system does not protect
+// hard links, anyone may make them): one at a display name is not written through, one at the
+// marker of unfinished runs is never cut or written; root's file stays as it was.
+TEST_F(Hostile, AnotherUsersHardLinksToARootFileAreNeverWrittenThrough) {
+  if (!root()) GTEST_SKIP() << "needs root to plant another user's folder";
+  const fs::path bbs = dir.path() / "bbs";
+  fs::create_directories(bbs);
+  ASSERT_EQ(::chown(bbs.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(::link((dir.path() / "secret").c_str(), (bbs / "OUT.ASC").c_str()), 0);
+  ExpectRefused(Run({"Q.TXT", "bbs/OUT", "-", "NS"}), "110",
+                "written in place only in a directory");
+  fs::remove(bbs / "OUT.ASC");
+  ASSERT_EQ(::link((dir.path() / "secret").c_str(), (bbs / ".zelkam-writing").c_str()), 0);
+  const Outcome r = Run({"Q.TXT", "bbs/OUT", "-", "NS"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(bbs / "OUT.ASC"), "\r\nowned\r\n");
+  EXPECT_EQ(ReadFile(dir.path() / "secret"), kSecret);
+  EXPECT_FALSE(fs::exists(bbs / ".zelkam-writing"));
+}
+
 TEST_F(Hostile, AFifoAtADisplayNameThatNobodyReadsFailsAtOnce) {
   ASSERT_EQ(::mkfifo((dir.path() / "OUT.ANS").c_str(), 0644), 0);
   const Outcome r = Run({"Q.TXT", "OUT", "-", "NS"});
