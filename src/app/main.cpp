@@ -14,6 +14,7 @@
 #include "linux/posix_platform.h"
 #include "linux/posix_same_file.h"
 #include "rotation/state_file.h"
+#include "run/failure_lines.h"
 #include "run/run.h"
 #include "run/run_program.h"
 #include "run/state_file_usage.h"
@@ -54,7 +55,7 @@ int Check(const zelkam::OptionScan& scan) {
       files, given, zelkam::RawCommandText(given), settings, [&](std::string_view line) {
         if (write_error == 0) write_error = zelkam::WriteAll(kStdout, std::string(line) + "\n");
       });
-  if (!outcome.error.empty()) zelkam::WriteAll(kStderr, outcome.error);
+  if (!outcome.error.empty()) zelkam::WriteAll(kStderr, zelkam::FitLinesToTerminal(outcome.error));
   if (write_error == 0) return outcome.status;
   zelkam::WriteAll(kStderr,
                    std::string("zelkam: write error: ") + std::strerror(write_error) + "\n");

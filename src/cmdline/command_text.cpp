@@ -14,16 +14,14 @@ std::string JoinArguments(std::span<const char* const> arguments) {
 }
 
 std::string TypedCommandText(std::string_view command_tail) {
-  const std::size_t first = command_tail.find_first_not_of(' ');
+  const std::size_t first = command_tail.find_first_not_of(kBlank);
   if (first == std::string_view::npos) return {};
   std::string_view rest = command_tail.substr(first);
   return std::string(rest.substr(0, rest.find_first_of(std::string_view("\r\0", 2))));
 }
 
 std::string RawCommandText(std::string_view command_tail) {
-  std::string text = TypedCommandText(command_tail);
-  for (char& c : text) c = AsciiUpper(c);
-  return text;
+  return AsciiUpperCase(TypedCommandText(command_tail));
 }
 
 }  // namespace zelkam

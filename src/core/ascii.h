@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace zelkam {
@@ -14,6 +15,13 @@ constexpr bool IsAsciiLetter(char c) { return IsAsciiLower(c) || IsAsciiUpper(c)
 
 constexpr char AsciiUpper(char c) { return IsAsciiLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr char AsciiLower(char c) { return IsAsciiUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The text with the letters a-z in upper case, every other byte as it is.
+inline std::string AsciiUpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = AsciiUpper(c);
+  return upper;
+}
 
 // True when the two differ at most in the letter case of a-z.
 constexpr bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -157,4 +157,8 @@ ErrorNumber LockError(int err) {
   }
 }
 
+void RaiseAtTheName(int err, std::string_view shown) {
+  RaiseFileError(OpenForWritingError(err, true), err, shown);
+}
+
 }  // namespace zelkam

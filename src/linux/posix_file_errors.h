@@ -21,6 +21,9 @@ ErrorNumber LockError(int err);
 // failure carries the name, the system's reason (strerror) and, where the reason alone decides
 // it, what to do (ReasonAdvice), for the line that says what to do.
 [[noreturn]] void RaiseFileError(ErrorNumber error, int err, std::string_view name);
+// The failure `err` of an open of the name `shown` (as the user would name it), whose directory
+// exists, raised as OpenForWritingError says.
+[[noreturn]] void RaiseAtTheName(int err, std::string_view shown);
 
 // RenameError's number for renaming `old_name` to `new_name`, raised with the system's reason
 // and its advice.

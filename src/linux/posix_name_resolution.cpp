@@ -30,21 +30,6 @@ constexpr std::string_view kLinkSeparators = "/";
 [[noreturn]] void RaiseOnTheWay(int err) {
   RaiseFileError(OpenForWritingError(err, false), err, {});
 }
-[[noreturn]] void RaiseAtTheName(int err, const std::string& shown) {
-  RaiseFileError(OpenForWritingError(err, true), err, shown);
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) c = AsciiUpper(c);
-  return upper;
-}
 
 bool HasLetters(std::string_view text) {
   return std::any_of(text.begin(), text.end(), IsAsciiLetter);
@@ -73,7 +58,7 @@ int LookAtAnyCase(int directory, std::string_view given, bool any_case, Looked& 
   const std::string name(given);
   int err = LookAt(directory, name, out);
   if (err != ENOENT || !any_case || name == "." || name == "..") return err;
-  if (const std::string upper = Upper(name); upper != name) {
+  if (const std::string upper = AsciiUpperCase(name); upper != name) {
     if (err = LookAt(directory, upper, out); err != ENOENT) return err;
   }
   if (!HasLetters(name)) return ENOENT;
@@ -166,10 +151,10 @@ class Walk {
     const int err = LookAtAnyCase(directory.get(), base, any_case, looked);
     if (err == ENOENT) {
       shown += base;  // nothing of that name: named as given
-      return FoundEntry{std::move(directory), any_case ? Upper(base) : std::string(base),
+      return FoundEntry{std::move(directory), any_case ? AsciiUpperCase(base) : std::string(base),
                         std::nullopt, std::move(shown)};
     }
-    shown += looked.name;
+    shown += err == 0 ? looked.name : std::string(base);  // a failed look found no name
     if (err != 0) RaiseAtTheName(err, shown);
     if (!follow || !S_ISLNK(looked.st.st_mode)) {
       return FoundEntry{std::move(directory), std::move(looked.name), looked.st, std::move(shown)};
@@ -298,7 +283,7 @@ std::optional<std::string> EntryIgnoringCase(int directory, std::string_view com
   const Descriptor listing(fd);
   std::optional<std::string> found;
   ForEachEntry(fd, [&](std::string_view entry_name) {
-    if (EqualIgnoringAsciiCase(entry_name, component) && (!found || entry_name < *found)) {
+    if (EqualsIgnoringAsciiCase(entry_name, component) && (!found || entry_name < *found)) {
       found = std::string(entry_name);
     }
   });

@@ -34,10 +34,6 @@ constexpr const char* kWritingMarker = ".zelkam-writing";
 constexpr std::string_view kTempSuffix = ".tmp";
 constexpr std::size_t kTempDigits = 16;  // hex digits of 64 random bits
 
-[[noreturn]] void RaiseAtTheName(int err, const std::string& shown) {
-  RaiseFileError(OpenForWritingError(err, true), err, shown);
-}
-
 // Writes the existing file where it stands. The name is opened without following a link, and
 // the file opened must be the one that was judged: one put there since is not written. The open
 // does not wait: a FIFO nobody reads fails at once; once open, the writes block as usual.

@@ -224,4 +224,19 @@ std::string AdviceLine(const Failure& failure, StepNumber step, std::string_view
   return line;
 }
 
+std::string FitLinesToTerminal(std::string_view text) {
+  std::string fitted;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = text.substr(0, end);
+    if (line.starts_with("zelkam: ")) {
+      for (const std::string& part : FitToTerminal(line)) fitted += part + "\n";
+    } else {
+      fitted += std::string(line) + "\n";
+    }
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return fitted;
+}
+
 }  // namespace zelkam

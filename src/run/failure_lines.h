@@ -22,6 +22,8 @@ inline constexpr std::size_t kReportWidth = 79;
 // them: LogText's escapes count as written), broken at blanks, each beginning "zelkam: ". A word
 // too long for a line of its own (a long file name) stays whole, on a line longer than the rest.
 std::vector<std::string> FitToTerminal(std::string_view line);
+// The lines of `text` (each ended by a LF) with every one that begins "zelkam: " fitted so.
+std::string FitLinesToTerminal(std::string_view text);
 
 // "zelkam: error 53 (File not found) at line 500 (see man zelkam, ERRORS)". The command line is
 // on the error screen's lines already; left out, the line fits whatever it is.

@@ -8,6 +8,7 @@
 #include "core/failure.h"
 #include "display/display_files.h"
 #include "rotation/state_file.h"
+#include "run/failure_lines.h"
 #include "text/log_text.h"
 
 namespace zelkam {
@@ -50,11 +51,14 @@ std::string OwnOrCollectionError(const std::string& state, std::string_view coll
 
 std::string CheckedStateFileUsageError(std::string_view state_name, std::string_view checked,
                                        const SameFileTest& same_file) {
-  return OwnOrCollectionError(StateFileNamesFor(state_name).state, checked, same_file);
+  return FitLinesToTerminal(
+      OwnOrCollectionError(StateFileNamesFor(state_name).state, checked, same_file));
 }
 
-std::string StateFileUsageError(std::string_view state_name, std::string_view command_text,
-                                const SameFileTest& same_file) {
+namespace {
+
+std::string RunStateFileUsageError(std::string_view state_name, std::string_view command_text,
+                                   const SameFileTest& same_file) {
   const std::string state = StateFileNamesFor(state_name).state;
   const std::string shown = Shown(state);
   const std::optional<RunSettings> settings = SettingsOf(command_text);
@@ -71,6 +75,13 @@ std::string StateFileUsageError(std::string_view state_name, std::string_view co
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::string StateFileUsageError(std::string_view state_name, std::string_view command_text,
+                                const SameFileTest& same_file) {
+  return FitLinesToTerminal(RunStateFileUsageError(state_name, command_text, same_file));
 }
 
 }  // namespace zelkam

@@ -7,6 +7,7 @@
 
 #include "core/ascii.h"
 #include "core/exit_status.h"
+#include "run/failure_lines.h"
 #include "run/run_program.h"
 #include "run/state_file_usage.h"
 #include "testing/fake_platform.h"
@@ -96,7 +97,16 @@ TEST(StateName, OneThatIsAnotherFileOfTheRunIsAUsageError) {
       {"q.txt", "", ""},  // the run fails at the command line, and says so
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(StateFileUsageError(c.state, c.command_text, same), c.error) << c.state;
+    // Broken at blanks into lines that fit a terminal, each beginning "zelkam: ".
+    std::string error = StateFileUsageError(c.state, c.command_text, same);
+    for (std::size_t start = 0, end; (end = error.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      EXPECT_LE(end - start, kReportWidth) << error;
+    }
+    for (std::size_t at; (at = error.find("\nzelkam: ")) != std::string::npos;) {
+      error.replace(at, 9, " ");
+    }
+    EXPECT_EQ(error, c.error) << c.state;
   }
 }
 

@@ -175,6 +175,19 @@ const std::vector<RealFailure>& Cases() {
        "{DIR}/zelkam.inf",
        {},
        true},
+      {"directory on the way the run may not search",
+       [](const fs::path& d) {
+         fs::create_directory(d / "SUB");
+         Collection(d / "SUB");
+         fs::permissions(d / "SUB", fs::perms::owner_all);
+         EveryoneMayWrite(d);
+       },
+       {"SUB/QUOTES.TXT", "TODAY", "-"},
+       "zelkam: error 75 (Path/File access error) at line 500 (see man zelkam, ERRORS)",
+       "zelkam: SUB/QUOTES.TXT: Permission denied; user nobody needs search (x) access to the "
+       "directory {DIR}/SUB",
+       {},
+       true},
       {"display directory the run may not write",
        [](const fs::path& d) {
          Collection(d);

@@ -267,7 +267,7 @@ TEST_F(ScratchFaults, TheCheckOfAnEndlessCollectionStopsToo) {
   const Outcome r = RunZelkam(work, {"--check", "/dev/zero"}, keys);
   EXPECT_EQ(r.status, 2);  // it cannot be read
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "zelkam: /dev/zero: Disk full (error 61): " + Reason());
+  EXPECT_EQ(Unbroken(r.err), "zelkam: /dev/zero: Disk full (error 61): " + Reason());
   EXPECT_TRUE(tmpfs.Unused());
 }
 

@@ -138,7 +138,7 @@ TEST(StateFiles, OneThatIsTheCollectionOrADisplayFileIsAUsageErrorOfRunsAndCheck
   for (const auto& c : cases) {
     const Outcome r = RunZelkam(dir.path(), c.args);
     EXPECT_EQ(r.status, 64);
-    EXPECT_EQ(r.err, c.error + "Try 'zelkam --help' for more information.\n");
+    EXPECT_EQ(Unbroken(r.err), c.error + "Try 'zelkam --help' for more information.\n");
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(ReadFile(dir.path() / "q.txt"), quotes);
