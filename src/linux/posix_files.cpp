@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "linux/posix_refusals.h"
 #include "linux/posix_replacement.h"
 #include "linux/posix_scratch_file.h"
+#include "text/file_names.h"
 
 namespace zelkam {
 namespace {
@@ -89,15 +91,48 @@ class PosixInputFile final : public InputFile {
   std::optional<FileStamp> opened_stamp_;
 };
 
+// The lock of a run's state file holds what it decided: the walk of the name is made once, and
+// the read, the temporary, the rename and the directory's sync all happen where it led.
 class PosixDirectoryLock final : public DirectoryLock {
  public:
-  // Closing the descriptor, when the lock goes, releases the lock.
-  explicit PosixDirectoryLock(int fd) : fd_(std::make_shared<Descriptor>(fd)) {}
-  std::weak_ptr<const Descriptor> descriptor() const { return fd_; }
+  explicit PosixDirectoryLock(std::shared_ptr<const DecidedStateFile> decided)
+      : decided_(std::move(decided)) {}
+  std::weak_ptr<const DecidedStateFile> decided() const { return decided_; }
 
  private:
-  std::shared_ptr<const Descriptor> fd_;
+  std::shared_ptr<const DecidedStateFile> decided_;  // closing its directory releases the lock
 };
+
+Descriptor Copy(const Descriptor& fd) {
+  const int copy = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) RaiseFileError(OpenForWritingError(errno, true), errno, {});
+  return Descriptor(copy);
+}
+
+// The directory part of `name` as given ("" for a bare name): a temporary's name shares it
+// with its state file's.
+std::string_view FolderOf(std::string_view name) {
+  return name.substr(0, LastComponentStart(name));
+}
+
+// `name` in the decided state file's directory: the file itself, or a file of the program's own
+// (the temporary) named in the same directory part; nullopt for any other name.
+std::optional<FoundEntry> InDecidedDirectory(const DecidedStateFile* decided,
+                                             std::string_view name) {
+  if (decided == nullptr || decided->refused || FolderOf(name) != FolderOf(decided->name)) {
+    return std::nullopt;
+  }
+  FoundEntry entry{Copy(decided->directory), decided->base, std::nullopt, decided->shown};
+  if (name != decided->name) {
+    entry.base = std::string(name.substr(LastComponentStart(name)));
+    entry.shown = std::string(FolderOf(decided->shown)) + entry.base;
+  }
+  struct stat st;
+  if (::fstatat(entry.directory.get(), entry.base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    entry.existing = st;
+  }
+  return entry;
+}
 
 // Forces the entries of `directory` (a rename into it, named `name`) to the medium, through
 // `held` when that is the same directory open for reading.
@@ -120,13 +155,13 @@ void SyncDirectory(int directory, std::string_view name, const Descriptor* held)
   }
 }
 
-// Opens what `name` leads to for reading, after `judge` has looked at the entry found. When
-// another file takes the name between the finding and the opening (an editor saving by rename),
-// the name is found and judged afresh: the file opened is always the one judged.
-template <typename Judge>
-std::unique_ptr<InputFile> OpenFoundForReading(std::string_view name, int flags, Judge judge) {
+// Opens the entry `find` finds for reading, after `judge` has looked at it. When another file
+// takes the name between the finding and the opening (an editor saving by rename), the name is
+// found and judged afresh: the file opened is always the one judged.
+template <typename Find, typename Judge>
+std::unique_ptr<InputFile> OpenFoundForReading(Find find, int flags, Judge judge) {
   for (int attempt = 0;; ++attempt) {
-    const FoundEntry entry = FindEntry(name, LastComponent::kFollow);
+    const FoundEntry entry = find();
     if (!entry.existing) {
       RaiseFileError(OpenForReadingError(ENOENT, true), ENOENT, entry.shown);
     }
@@ -151,16 +186,27 @@ std::unique_ptr<InputFile> OpenFoundForReading(std::string_view name, int flags,
 std::unique_ptr<InputFile> PosixFiles::OpenForReading(std::string_view name) {
   RequireName(name);
   // A FIFO waits for its writer here, as cat waits.
-  return OpenFoundForReading(name, 0, [](const FoundEntry&) {});
+  return OpenFoundForReading([&] { return FindEntry(name, LastComponent::kFollow); }, 0,
+                             [](const FoundEntry&) {});
 }
 
 std::unique_ptr<InputFile> PosixFiles::OpenReplaceableForReading(std::string_view name) {
   RequireName(name);
+  const std::shared_ptr<const DecidedStateFile> decided = decided_.lock();
+  if (decided && decided->name == name && decided->refused) throw *decided->refused;
+  const auto find = [&] {
+    std::optional<FoundEntry> entry = InDecidedDirectory(decided.get(), name);
+    return entry ? std::move(*entry) : FindEntry(name, LastComponent::kFollowAsGiven);
+  };
   // Judged by what stands there before it is opened: a FIFO is never waited for, a device never
-  // opened, and nothing of either is read.
-  return OpenFoundForReading(name, O_NONBLOCK, [](const FoundEntry& entry) {
+  // opened, and nothing of either is read. A file with other hard links may be another user's
+  // name for a file the run may read, and no rename would keep those links.
+  return OpenFoundForReading(find, O_NONBLOCK, [](const FoundEntry& entry) {
     if (!S_ISREG(entry.existing->st_mode) && !S_ISDIR(entry.existing->st_mode)) {
       RaiseNotARegularFile(entry.shown, KindOf(*entry.existing));
+    }
+    if (S_ISREG(entry.existing->st_mode) && entry.existing->st_nlink > 1) {
+      RaiseHardLinkedStateFile(entry.shown);
     }
     if (IsMountPoint(entry.directory.get(), entry.base)) RaiseMountedStateFile(entry.shown);
   });
@@ -175,7 +221,9 @@ std::unique_ptr<OutputFile> PosixFiles::OpenForWriting(std::string_view name,
   // A fresh file: the exclusive create never follows a link, and whatever already stands at the
   // name, a leftover, a planted link or an empty directory, is removed and the create tried
   // again. The name is not looked up first: only a create that finds it taken removes it.
-  FoundEntry where = FindDirectoryOf(name);
+  const std::shared_ptr<const DecidedStateFile> decided = decided_.lock();
+  std::optional<FoundEntry> decided_where = InDecidedDirectory(decided.get(), name);
+  FoundEntry where = decided_where ? std::move(*decided_where) : FindDirectoryOf(name);
   for (int attempt = 0;; ++attempt) {
     const int fd = CreateExclusive(where);
     if (fd >= 0) {
@@ -193,10 +241,13 @@ std::unique_ptr<OutputFile> PosixFiles::OpenForWriting(std::string_view name,
 void PosixFiles::RenameFile(std::string_view old_name, std::string_view new_name) {
   RequireName(old_name);
   RequireName(new_name);
-  // Both names exactly as given, in the directories their walks found: the program renames a
-  // file it made itself over a name of its own.
-  const FoundEntry from = FindDirectoryOf(old_name);
-  const FoundEntry to = FindDirectoryOf(new_name);
+  // Both names exactly as given, in the directories their walks found, or in the one the state
+  // file's lock decided: the program renames a file it made itself over a name of its own.
+  const std::shared_ptr<const DecidedStateFile> decided = decided_.lock();
+  std::optional<FoundEntry> decided_from = InDecidedDirectory(decided.get(), old_name);
+  std::optional<FoundEntry> decided_to = InDecidedDirectory(decided.get(), new_name);
+  const FoundEntry from = decided_from ? std::move(*decided_from) : FindDirectoryOf(old_name);
+  const FoundEntry to = decided_to ? std::move(*decided_to) : FindDirectoryOf(new_name);
   if (::renameat(from.directory.get(), from.base.c_str(), to.directory.get(), to.base.c_str()) !=
       0) {
     const int err = errno;
@@ -212,8 +263,7 @@ void PosixFiles::RenameFile(std::string_view old_name, std::string_view new_name
     const bool directory_exists = ::fstat(to.directory.get(), &st) == 0 && st.st_nlink > 0;
     RaiseRenameError(err, old_exists, directory_exists, from.shown, to.shown);
   }
-  const std::shared_ptr<const Descriptor> held = locked_directory_.lock();
-  SyncDirectory(to.directory.get(), to.shown, held.get());
+  SyncDirectory(to.directory.get(), to.shown, decided ? &decided->directory : nullptr);
 }
 
 std::unique_ptr<ScratchFile> PosixFiles::CreateScratchFile() {
@@ -223,23 +273,41 @@ std::unique_ptr<ScratchFile> PosixFiles::CreateScratchFile() {
 bool PosixFiles::Exists(std::string_view name) {
   if (name.empty()) return false;
   try {
-    return FindEntry(name, LastComponent::kNoFollow).existing.has_value();
+    const std::shared_ptr<const DecidedStateFile> decided = decided_.lock();
+    if (std::optional<FoundEntry> entry = InDecidedDirectory(decided.get(), name)) {
+      return entry->existing.has_value();
+    }
+    return FindEntry(name, LastComponent::kFollowAsGiven).existing.has_value();
   } catch (const Failure&) {
     return false;
   }
 }
 
 std::unique_ptr<DirectoryLock> PosixFiles::LockDirectoryOf(std::string_view name) {
-  // The lock sits on the directory itself: it leaves no file behind and survives the rename
-  // of the state file. The directory is the one the walk of the name finds, opened for reading.
-  const FoundEntry where = FindDirectoryOf(name);
+  // The state file's entry is decided here, once: the name as given, a trusted link at it
+  // followed to its target. The lock sits on the directory that holds that entry: it leaves no
+  // file behind and survives the rename of the state file. A name that cannot be followed (a
+  // link of another user) is refused when the file is read; the lock is then on the directory
+  // the name itself stands in.
+  auto decided = std::make_shared<DecidedStateFile>();
+  decided->name = std::string(name);
+  FoundEntry where;
+  try {
+    where = FindEntry(name, LastComponent::kFollowAsGiven);
+  } catch (const Failure& failure) {
+    decided->refused = failure;
+    where = FindDirectoryOf(name);
+  }
   const int fd = ::openat(where.directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) RaiseLockError(errno, name);
-  auto lock = std::make_unique<PosixDirectoryLock>(fd);
+  decided->directory = Descriptor(fd);
+  decided->base = std::move(where.base);
+  decided->shown = std::move(where.shown);
   while (::flock(fd, LOCK_EX) != 0) {
     if (errno != EINTR) RaiseLockError(errno, name);
   }
-  locked_directory_ = lock->descriptor();
+  auto lock = std::make_unique<PosixDirectoryLock>(std::move(decided));
+  decided_ = lock->decided();
   return lock;
 }
 

@@ -4,11 +4,23 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "core/failure.h"
 #include "linux/posix_descriptor.h"
 #include "platform/files.h"
 
 namespace zelkam {
+
+// What LockDirectoryOf decided for a state file, held with its lock.
+struct DecidedStateFile {
+  std::string name;      // as given to LockDirectoryOf
+  Descriptor directory;  // what holds the entry the name leads to, open for reading and locked
+  std::string base;      // that entry's name there (a trusted link at the name followed)
+  std::string shown;     // for messages: the name as the user would name it
+  std::optional<Failure> refused;  // the name leads nowhere the run may go: raised at the read
+};
 
 class PosixFiles final : public Files {
  public:
@@ -21,7 +33,7 @@ class PosixFiles final : public Files {
   std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view name) override;
 
  private:
-  std::weak_ptr<const Descriptor> locked_directory_;  // while locked
+  std::weak_ptr<const DecidedStateFile> decided_;  // while the state file's lock is held
 };
 
 }  // namespace zelkam

@@ -251,13 +251,70 @@ TEST_F(PosixFilesTest, DurableWriteReplacesAPlantedLinkWithoutFollowingIt) {
   EXPECT_EQ(Read("zelkam.tmp"), "1\r\n");
 }
 
-TEST_F(PosixFilesTest, ExistsSeesDanglingLinksAndOtherCases) {
+// The state file's name is taken as given, and a link of the run's own at it leads to its target.
+TEST_F(PosixFilesTest, ExistsTakesTheNameAsGivenAndFollowsLinks) {
   fs::create_symlink("nowhere", "dangling");
   Write("Upper.Txt", "");
-  EXPECT_TRUE(files_.Exists("dangling"));
-  EXPECT_TRUE(files_.Exists("UPPER.TXT"));
+  fs::create_symlink("Upper.Txt", "link");
+  EXPECT_FALSE(files_.Exists("dangling"));
+  EXPECT_TRUE(files_.Exists("Upper.Txt"));
+  EXPECT_TRUE(files_.Exists("link"));
+  EXPECT_FALSE(files_.Exists("UPPER.TXT"));
   EXPECT_FALSE(files_.Exists("missing"));
   EXPECT_FALSE(files_.Exists(""));
+}
+
+// One state file's whole round under its lock, as a run makes it: read, temporary, rename.
+// Returns what the read found.
+std::string AdvanceState(PosixFiles& files, const std::string& name, const std::string& dir) {
+  auto lock = files.LockDirectoryOf(name);
+  std::string found;
+  try {
+    TextReader reader(files.OpenReplaceableForReading(name));
+    found = std::to_string(reader.ReadInteger());
+  } catch (const Failure& failure) {
+    found = "error " + std::to_string(ToInt(failure.error()));
+  }
+  TextWriter writer(files.OpenForWriting(dir + "zelkam.tmp", Durability::kDurable));
+  writer.WriteLine("7");
+  writer.Close();
+  files.RenameFile(dir + "zelkam.tmp", name);
+  return found;
+}
+
+// The state file is read and replaced at one entry: its name as given, never another letter
+// case's file beside it, and through a link of the run's own to the link's target, whose
+// directory holds the temporary.
+TEST_F(PosixFilesTest, TheStateFileIsReadAndReplacedAtOneEntry) {
+  Write("STATE.INF", "2\r\n3\r\n");
+  EXPECT_EQ(AdvanceState(files_, "state.inf", ""), "error 53");
+  EXPECT_EQ(Read("STATE.INF"), "2\r\n3\r\n");
+  EXPECT_EQ(Read("state.inf"), "7\r\n");
+
+  fs::create_directory("var");
+  Write("var/state", "4\r\n9\r\n");
+  fs::create_symlink("var/state", "zelkam.inf");
+  EXPECT_EQ(AdvanceState(files_, "zelkam.inf", ""), "4");
+  EXPECT_TRUE(fs::is_symlink("zelkam.inf"));
+  EXPECT_EQ(Read("var/state"), "7\r\n");
+  EXPECT_EQ(Entries("var"), (std::set<std::string>{"state"}));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"STATE.INF", "state.inf", "var", "zelkam.inf"}));
+}
+
+// A state file with other hard links may be another user's name for a file the run may read:
+// refused before anything of it is read.
+TEST_F(PosixFilesTest, AHardLinkedStateFileIsRefusedUnread) {
+  Write("secret", "x:secret\r\n");
+  fs::create_hard_link("secret", "zelkam.inf");
+  auto lock = files_.LockDirectoryOf("zelkam.inf");
+  try {
+    files_.OpenReplaceableForReading("zelkam.inf");
+    ADD_FAILURE() << "opened";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.error(), ErrorNumber::kPathFileAccessError);
+    EXPECT_NE(failure.reason().find("other hard links"), std::string::npos) << failure.reason();
+    EXPECT_EQ(failure.reason().find("secret"), std::string::npos) << failure.reason();
+  }
 }
 
 // The rename under the lock forces the directory through the lock's descriptor; the lock goes

@@ -245,7 +245,8 @@ FoundEntry FindEntry(std::string_view name, LastComponent last) {
   return Walked(name, [&](Walk& walk, std::string& shown) {
     const auto [folder, base] = Split(name, kUserSeparators);
     Descriptor directory = walk.Directories(AT_FDCWD, folder, kUserSeparators, true, shown);
-    return walk.Last(std::move(directory), base, last == LastComponent::kFollow, true, shown);
+    return walk.Last(std::move(directory), base, last != LastComponent::kNoFollow,
+                     last != LastComponent::kFollowAsGiven, shown);
   });
 }
 

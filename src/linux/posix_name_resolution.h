@@ -35,6 +35,10 @@ enum class LastComponent {
   kFollow,
   // Looked up the same way, but a link there is taken as it stands.
   kNoFollow,
+  // Looked up exactly as given, never in another letter case (so no directory is read for it:
+  // the state file's name, the program's own or the user's exact one); a link there is followed
+  // (and judged). Nothing found: `base` is the name as given.
+  kFollowAsGiven,
 };
 
 // Walks `name` ("\" separates directories as "/" does; an absolute name starts at "/") one

@@ -62,6 +62,14 @@ void RaiseNotARegularFile(std::string_view name, std::string_view kind) {
         "rotation again at quote 1), or run in another directory");
 }
 
+void RaiseHardLinkedStateFile(std::string_view name) {
+  Raise(ErrorNumber::kPathFileAccessError,
+        "is a file with other hard links, not a regular file of its own; nothing of it was read",
+        std::string(name),
+        "the state file must be a regular file of its own: remove the name (the next run starts "
+        "the rotation again at quote 1), or run in another directory");
+}
+
 void RaiseMountedStateFile(std::string_view name) {
   Raise(ErrorNumber::kPathFileAccessError,
         "is a mount point of its own (a bind mount), which the replacement of the state file by "

@@ -26,6 +26,10 @@ std::string KindOf(const struct stat& st);
 // 75 for a file that must be a regular file (the state file) and is of `kind` instead.
 [[noreturn]] void RaiseNotARegularFile(std::string_view name, std::string_view kind);
 
+// 75 for the state file `name` when it is a regular file with other hard links: not a file of
+// its own, and perhaps another user's name for a file the run may read.
+[[noreturn]] void RaiseHardLinkedStateFile(std::string_view name);
+
 // 75 for the state file `name` when it is a mount point of its own, which no rename can replace.
 [[noreturn]] void RaiseMountedStateFile(std::string_view name);
 

@@ -113,8 +113,10 @@ class Files {
   // (empty name), 64, 76, 70, 75, 53.
   virtual std::unique_ptr<InputFile> OpenForReading(std::string_view name) = 0;
   // Opens an existing file that a RenameFile is to replace (the state file), which must be a
-  // regular file of its own: anything else (a FIFO, a device, a link to one, a file mounted over
-  // the name) raises 75 at once, unopened and unread. Otherwise as OpenForReading.
+  // regular file of its own: anything else (a FIFO, a device, a link to one, a file with other
+  // hard links, a file mounted over the name) raises 75 at once, unopened and unread. Its last
+  // component is taken exactly as given, never in another letter case; a link there is followed
+  // as above. Otherwise as OpenForReading.
   virtual std::unique_ptr<InputFile> OpenReplaceableForReading(std::string_view name) = 0;
   // Creates the file or replaces an existing one, as `durability` says; a new atomic file takes
   // the upper-cased spelling of the name. Raises 52, 64, 76, 67, 75 (also for a directory at the
@@ -129,11 +131,18 @@ class Files {
   // An unnamed scratch file where temporary files go ($TMPDIR, else /tmp); nothing of it is left
   // behind. Raises the errors of OpenForWriting, with that directory as the file.
   virtual std::unique_ptr<ScratchFile> CreateScratchFile() = 0;
-  // True when an entry of that name exists (a dangling link counts); never raises.
+  // True when the state file `name` leads to an entry, found as OpenReplaceableForReading finds
+  // it (a dangling link leads to none); never raises.
   virtual bool Exists(std::string_view name) = 0;
-  // Waits for and takes the exclusive lock that runs share on the directory that holds `name`
-  // (the current directory for a bare name), so that runs whose state files share a directory
-  // take turns. Raises 75 (directory not readable), 76 (no such directory) or 67 (no lock).
+  // Decides where the state file `name` is, once, for as long as the lock lives: the name
+  // exactly as given, a link there followed as above to what it leads to (present or not). Then
+  // waits for and takes the exclusive lock that runs share on the directory that holds that
+  // entry (the current directory for a bare name), so that runs whose state files share a
+  // directory take turns. While the lock lives, OpenReplaceableForReading and Exists of `name`,
+  // and OpenForWriting and RenameFile of it and of the names beside it (the same directory part,
+  // as the temporary's), use that directory and entry however the names would be found afresh.
+  // A name that may not be followed is raised by the read of it. Raises 75 (directory not
+  // readable), 76 (no such directory) or 67 (no lock).
   virtual std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view name) = 0;
 };
 

@@ -239,9 +239,15 @@ std::string FakeFiles::Found(std::string_view given) const {
 
 std::unique_ptr<InputFile> FakeFiles::OpenReplaceableForReading(std::string_view name_view) {
   if (name_view.empty()) Raise(ErrorNumber::kBadFileNameOrNumber);
-  const std::string name = Found(name_view);
+  // The state file's name exactly as given, in no other letter case.
+  const std::string name(name_view);
   if (pipes_.count(name) != 0) RaiseNotARegularFile(name, "a FIFO");
-  return OpenForReading(name);
+  RaiseIfFailing(FileOp::kOpenForReading, name);
+  if (directories_.count(name) != 0)
+    RaiseFileError(OpenForReadingError(EISDIR, true), EISDIR, name);
+  if (files_.count(name) == 0) RaiseFileError(OpenForReadingError(ENOENT, true), ENOENT, name);
+  log_.push_back("open-read " + name);
+  return std::make_unique<FakeInputFile>(*this, name);
 }
 
 std::unique_ptr<InputFile> FakeFiles::OpenForReading(std::string_view name_view) {
@@ -343,9 +349,14 @@ std::uint64_t FakeFiles::Version(const std::string& name) const {
 
 std::string* FakeFiles::PipeBytes(const std::string& name) { return &pipes_.at(name); }
 
-bool FakeFiles::Exists(std::string_view name) {
+bool FakeFiles::HasInAnyCase(std::string_view name) const {
   const std::string key = Found(name);
   return files_.count(key) != 0 || directories_.count(key) != 0 || pipes_.count(key) != 0;
+}
+
+bool FakeFiles::Exists(std::string_view name_view) {
+  const std::string name(name_view);
+  return files_.count(name) != 0 || directories_.count(name) != 0 || pipes_.count(name) != 0;
 }
 
 std::unique_ptr<DirectoryLock> FakeFiles::LockDirectoryOf(std::string_view name) {

@@ -1,9 +1,9 @@
 // An in-memory file layer that behaves like the real one (same error numbers, writes that land
 // at Close, a durable write that replaces the entry, an atomic one that leaves the old bytes
 // until its Close, whose rename can fail as FileOp::kRename on the file's own name; names found
-// as given, then upper-cased, then in any letter case, a new display file made upper-cased; a
-// pipe refused where a regular file is needed) and can be told to fail any operation with a
-// given errno, on the name as found.
+// as given, then upper-cased, then in any letter case, a new display file made upper-cased, the
+// state file's name taken exactly as given; a pipe refused where a regular file is needed) and can
+// be told to fail any operation with a given errno, on the name as found.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,9 @@ class FakeFiles final : public Files {
   void RewriteAtRead(const std::string& name, int read, std::string bytes);
   std::optional<std::string> Get(const std::string& name) const;
   bool Has(const std::string& name) const { return files_.count(name) != 0; }
+  // True when something stands at `name` found as a display file is: as given, upper-cased, or
+  // in any letter case.
+  bool HasInAnyCase(std::string_view name) const;
   std::set<std::string> Names() const;
 
   // The next `op` on `name` (on any name when `name` is empty), after `pass` such operations

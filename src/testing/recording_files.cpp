@@ -109,7 +109,7 @@ std::string Describe(const FileOperation& op) {
 std::unique_ptr<OutputFile> RecordingFiles::OpenForWriting(std::string_view name_view,
                                                            Durability durability) {
   const std::string name(name_view);
-  const bool fresh = !files_.Exists(name);
+  const bool fresh = !files_.HasInAnyCase(name);
   auto file = files_.OpenForWriting(name, durability);
   std::string file_name = name;
   if (durability == Durability::kDurable) {
