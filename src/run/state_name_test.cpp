@@ -68,6 +68,27 @@ TEST(StateName, AMissingOneIsMadeAfreshAtItsName) {
   EXPECT_FALSE(fake.files.Has("zelkam.inf"));
 }
 
+// The state file is read where it is replaced: at its name as given, the program's own or the
+// one --state gives. Another letter case's file beside it (a board's ZELKAM.INF) is neither
+// read nor changed.
+TEST(StateName, AnotherLetterCasesFileIsNeitherReadNorChanged) {
+  for (const char* state : {"", "state.inf"}) {
+    SCOPED_TRACE(state);
+    FakePlatform fake;
+    fake.files.Put("A.TXT", kQuotesA);
+    const std::string upper = *state == '\0' ? "ZELKAM.INF" : "STATE.INF";
+    const std::string own = *state == '\0' ? "zelkam.inf" : state;
+    fake.files.Put(upper, " 2 \r\n 4 \r\n");
+    EXPECT_EQ(RunWith(fake, "A.TXT OUT - NS", state), "A1");
+    EXPECT_EQ(RunWith(fake, "A.TXT OUT - NS", state), "A2");
+    EXPECT_EQ(fake.files.Get(own), " 2 \r\n 4 \r\n");
+    EXPECT_EQ(fake.files.Get(upper), " 2 \r\n 4 \r\n");
+    for (const std::string& line : fake.files.log()) {
+      EXPECT_EQ(line.find(upper), std::string::npos) << line;
+    }
+  }
+}
+
 TEST(StateName, OneThatIsAnotherFileOfTheRunIsAUsageError) {
   // Two names lead to one file here when they differ at most in letter case.
   const SameFileTest same = [](std::string_view a, std::string_view b) {
