@@ -129,6 +129,9 @@ TEST_F(Hostile, AStateFileThatIsNoRegularFileEndsAtOnce) {
          if (::lchown(s.c_str(), kNobody, kNobody) != 0) ADD_FAILURE() << "lchown";
        },
        "zelkam.inf: a symbolic link of nobody (uid 65534) to an entry of root (uid 0)"},
+      {"a hard link to a root-only file", false,
+       [](const fs::path& s, const fs::path& d) { fs::create_hard_link(d / "secret", s); },
+       "zelkam.inf: is a file with other hard links, not a regular file of its own"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -171,6 +174,48 @@ TEST_F(Hostile, AnotherUsersHardLinksToARootFileAreNeverWrittenThrough) {
   EXPECT_EQ(ReadFile(bbs / "OUT.ASC"), "\r\nowned\r\n");
   EXPECT_EQ(ReadFile(dir.path() / "secret"), kSecret);
   EXPECT_FALSE(fs::exists(bbs / ".zelkam-writing"));
+}
+
+// The state file is read and replaced at one entry: its name as given (a file of another
+// letter case beside it is neither read nor changed, the program's own name and a --state one
+// alike), and through a link of the run's own to that link's target, which advances while the
+// link stays.
+TEST_F(Hostile, TheStateFileIsReadAndReplacedAtOneEntry) {
+  constexpr const char* kFour = "A1\r\n!\r\nA2\r\n!\r\nA3\r\n!\r\nA4\r\n!\r\n";
+  constexpr const char* kAtTwo = " 2 \r\n 4 \r\n";
+  const struct {
+    const char* beside;
+    std::vector<std::string> args;
+    const char* own;
+  } cases[] = {
+      {"STATE.INF", {"--state=state.inf", "F.TXT", "OUT", "-", "NS"}, "state.inf"},
+      {"ZELKAM.INF", {"F.TXT", "OUT", "-", "NS"}, "zelkam.inf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.beside);
+    const fs::path here = dir.path() / c.own;
+    fs::create_directories(here.string() + ".d");
+    const fs::path d = here.string() + ".d";
+    WriteFile(d / "F.TXT", kFour);
+    WriteFile(d / c.beside, kAtTwo);
+    ASSERT_EQ(Run(c.args, d).status, 0);
+    EXPECT_EQ(ReadFile(d / "OUT.ASC"), "\r\nA1\r\n");
+    EXPECT_EQ(ReadFile(d / c.own), " 1 \r\n 4 \r\n");
+    EXPECT_EQ(ReadFile(d / c.beside), kAtTwo);
+  }
+  const fs::path linked = dir.path() / "linked";
+  fs::create_directories(linked / "var");
+  WriteFile(linked / "F.TXT", kFour);
+  WriteFile(linked / "var" / "state", kAtTwo);
+  fs::create_symlink("var/state", linked / "zelkam.inf");
+  for (const char* shown : {"\r\n\r\nA3\r\n", "\r\n\r\nA4\r\n"}) {
+    ASSERT_EQ(Run({"F.TXT", "OUT", "-", "NS"}, linked).status, 0);
+    EXPECT_EQ(ReadFile(linked / "OUT.ASC"), shown);
+  }
+  EXPECT_TRUE(fs::is_symlink(linked / "zelkam.inf"));
+  EXPECT_EQ(ReadFile(linked / "var" / "state"), " 4 \r\n 4 \r\n");
+  EXPECT_FALSE(fs::exists(linked / "zelkam.tmp"));
+  EXPECT_FALSE(fs::exists(linked / "var" / "zelkam.tmp"));
 }
 
 TEST_F(Hostile, AFifoAtADisplayNameThatNobodyReadsFailsAtOnce) {
