@@ -264,9 +264,11 @@ TEST_F(PosixFilesTest, ExistsTakesTheNameAsGivenAndFollowsLinks) {
   EXPECT_FALSE(files_.Exists(""));
 }
 
-// One state file's whole round under its lock, as a run makes it: read, temporary, rename.
-// Returns what the read found.
-std::string AdvanceState(PosixFiles& files, const std::string& name, const std::string& dir) {
+// One state file's whole round under its lock, as a run makes it: read, temporary, rename, with
+// `before_rename` between the last two. Returns what the read found.
+template <typename BeforeRename>
+std::string AdvanceState(PosixFiles& files, const std::string& name, const std::string& dir,
+                         BeforeRename before_rename) {
   auto lock = files.LockDirectoryOf(name);
   std::string found;
   try {
@@ -278,6 +280,7 @@ std::string AdvanceState(PosixFiles& files, const std::string& name, const std::
   TextWriter writer(files.OpenForWriting(dir + "zelkam.tmp", Durability::kDurable));
   writer.WriteLine("7");
   writer.Close();
+  before_rename();
   files.RenameFile(dir + "zelkam.tmp", name);
   return found;
 }
@@ -287,14 +290,18 @@ std::string AdvanceState(PosixFiles& files, const std::string& name, const std::
 // directory holds the temporary.
 TEST_F(PosixFilesTest, TheStateFileIsReadAndReplacedAtOneEntry) {
   Write("STATE.INF", "2\r\n3\r\n");
-  EXPECT_EQ(AdvanceState(files_, "state.inf", ""), "error 53");
+  EXPECT_EQ(AdvanceState(files_, "state.inf", "", [] {}), "error 53");
   EXPECT_EQ(Read("STATE.INF"), "2\r\n3\r\n");
   EXPECT_EQ(Read("state.inf"), "7\r\n");
 
   fs::create_directory("var");
   Write("var/state", "4\r\n9\r\n");
   fs::create_symlink("var/state", "zelkam.inf");
-  EXPECT_EQ(AdvanceState(files_, "zelkam.inf", ""), "4");
+  const auto temporary_beside_the_target = [this] {
+    EXPECT_EQ(Entries("var"), (std::set<std::string>{"state", "zelkam.tmp"}));
+    EXPECT_FALSE(fs::exists("zelkam.tmp"));
+  };
+  EXPECT_EQ(AdvanceState(files_, "zelkam.inf", "", temporary_beside_the_target), "4");
   EXPECT_TRUE(fs::is_symlink("zelkam.inf"));
   EXPECT_EQ(Read("var/state"), "7\r\n");
   EXPECT_EQ(Entries("var"), (std::set<std::string>{"state"}));
