@@ -102,12 +102,20 @@ std::string WriteAdvice(const std::string& path, std::string_view kind) {
 
 }  // namespace
 
+std::optional<std::string> SystemUserName(uid_t uid) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[1024];
+  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr ||
+      found->pw_name == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(found->pw_name);
+}
+
 std::string RunUserName() {
   const uid_t uid = ::geteuid();
-  if (const struct passwd* entry = ::getpwuid(uid); entry != nullptr && entry->pw_name != nullptr) {
-    return entry->pw_name;
-  }
-  return "uid " + std::to_string(uid);
+  return SystemUserName(uid).value_or("uid " + std::to_string(uid));
 }
 
 std::string ByteCount(std::uint64_t bytes) {

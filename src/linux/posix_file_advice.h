@@ -3,7 +3,10 @@
 // Looked at after the failure, for the line that follows the error screen; nothing here raises.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +14,9 @@
 #include "platform/error_report.h"
 
 namespace zelkam {
+
+// The name the user database gives `uid`, or nullopt where it has none.
+std::optional<std::string> SystemUserName(uid_t uid);
 
 // The user the run's access is judged as (the effective user): "nobody", or "uid 1234" when the
 // user database has no name for it.

@@ -35,6 +35,34 @@ bool HasLetters(std::string_view text) {
   return std::any_of(text.begin(), text.end(), IsAsciiLetter);
 }
 
+// The entry of the directory open as `directory` (O_PATH will do) whose name is `component` but
+// for the letter case of a-z, the first in byte order when several are; nullopt when there is
+// none or the directory cannot be read.
+std::optional<std::string> EntryIgnoringCase(int directory, std::string_view component) {
+  const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const Descriptor listing(fd);
+  std::optional<std::string> found;
+  ForEachEntry(fd, [&](std::string_view entry_name) {
+    if (EqualsIgnoringAsciiCase(entry_name, component) && (!found || entry_name < *found)) {
+      found = std::string(entry_name);
+    }
+  });
+  return found;
+}
+
+// True when a link owned by `link_owner` may be followed to an entry owned by `target_owner`
+// (none: the link leads nowhere): the link belongs to root, to the run's user (euid), or to the
+// owner of what it leads to. The one rule for every link of every file.
+bool TrustedLink(uid_t link_owner, std::optional<uid_t> target_owner) {
+  return link_owner == 0 || link_owner == ::geteuid() || link_owner == target_owner;
+}
+
+// Raises 75 for the link `link` (as the user would name it) unless TrustedLink allows it.
+void JudgeLink(std::string_view link, uid_t link_owner, std::optional<uid_t> target_owner) {
+  if (!TrustedLink(link_owner, target_owner)) RaiseUntrustedLink(link, link_owner, target_owner);
+}
+
 // An entry looked at without following it.
 struct Looked {
   Descriptor fd;
@@ -233,14 +261,6 @@ FoundEntry Walked(std::string_view name, Steps steps) {
 
 }  // namespace
 
-bool TrustedLink(uid_t link_owner, std::optional<uid_t> target_owner) {
-  return link_owner == 0 || link_owner == ::geteuid() || link_owner == target_owner;
-}
-
-void JudgeLink(std::string_view link, uid_t link_owner, std::optional<uid_t> target_owner) {
-  if (!TrustedLink(link_owner, target_owner)) RaiseUntrustedLink(link, link_owner, target_owner);
-}
-
 FoundEntry FindEntry(std::string_view name, LastComponent last) {
   return Walked(name, [&](Walk& walk, std::string& shown) {
     const auto [folder, base] = Split(name, kUserSeparators);
@@ -276,19 +296,6 @@ int OpenFound(const FoundEntry& entry, int flags) {
     return -1;
   }
   return fd;
-}
-
-std::optional<std::string> EntryIgnoringCase(int directory, std::string_view component) {
-  const int fd = ::openat(directory, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  const Descriptor listing(fd);
-  std::optional<std::string> found;
-  ForEachEntry(fd, [&](std::string_view entry_name) {
-    if (EqualsIgnoringAsciiCase(entry_name, component) && (!found || entry_name < *found)) {
-      found = std::string(entry_name);
-    }
-  });
-  return found;
 }
 
 std::string ResolveName(std::string_view name) {

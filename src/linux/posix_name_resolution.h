@@ -48,7 +48,8 @@ enum class LastComponent {
 // is read for the letter case only when neither the name as given nor its upper-cased spelling
 // exists. Each symbolic link met, on the way or at the end, is read from the very link that was
 // looked at, its text walked in its place (exactly as it stands), and followed only when
-// TrustedLink allows: else 75 with advice naming the link, its owner and why. Raises the errors
+// the one rule allows (it belongs to root, to the run's user or to the owner of what it leads
+// to): else 75 with advice naming the link, its owner and why. Raises the errors
 // of OpenForWriting for a missing directory (76), a name too long or a loop (64), and 75.
 FoundEntry FindEntry(std::string_view name, LastComponent last);
 
@@ -57,22 +58,10 @@ FoundEntry FindEntry(std::string_view name, LastComponent last);
 // itself with an exclusive create, and for the names of a rename.
 FoundEntry FindDirectoryOf(std::string_view name);
 
-// True when a link owned by `link_owner` may be followed to an entry owned by `target_owner`
-// (none: the link leads nowhere): the link belongs to root, to the run's user (euid), or to the
-// owner of what it leads to. The one rule for every link of every file.
-bool TrustedLink(uid_t link_owner, std::optional<uid_t> target_owner);
-// Raises 75 for the link `link` (as the user would name it) unless TrustedLink allows it.
-void JudgeLink(std::string_view link, uid_t link_owner, std::optional<uid_t> target_owner);
-
 // Opens the entry found, with `flags` (O_NOFOLLOW and O_CLOEXEC added), and checks that it is
 // still the entry that was judged. Returns -1 with errno set when the open fails, ESTALE when
 // another file took the entry's place meanwhile (which is then not kept open).
 int OpenFound(const FoundEntry& entry, int flags);
-
-// The entry of the directory open as `directory` (O_PATH will do) whose name is `component` but
-// for the letter case of a-z, the first in byte order when several are; nullopt when there is
-// none or the directory cannot be read.
-std::optional<std::string> EntryIgnoringCase(int directory, std::string_view component);
 
 // For messages and advice only, never for opening: `name` as a path with "/" separators, each
 // component as FindEntry finds it on disk, else as given. Never raises.

@@ -1,25 +1,20 @@
 #include "linux/posix_refusals.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "core/failure.h"
+#include "linux/posix_file_advice.h"
 
 namespace zelkam {
 namespace {
 
 // "nobody (uid 65534)", or the number alone for a user the system does not name.
 std::string UserName(uid_t uid) {
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  char buffer[1024];
   const std::string number = "uid " + std::to_string(uid);
-  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) {
-    return number;
-  }
-  return std::string(found->pw_name) + " (" + number + ")";
+  const std::optional<std::string> name = SystemUserName(uid);
+  return name ? *name + " (" + number + ")" : number;
 }
 
 }  // namespace
